@@ -1,0 +1,17 @@
+#include "startup/setup_application.h"
+
+#include "startup/config_dir.h"
+#include "startup/global_shortcut.h"
+#include "tavel/config.h"
+
+namespace tavel {
+
+Result<Unit, std::string> setup_application(shell::App& app) {
+  auto config_dir = user_config_dir();
+  if (!config_dir) return fail("répertoire de configuration introuvable : " + config_dir.error());
+  const TavelConfig settings = default_config();
+  register_global_shortcut(app, settings.global_shortcut);
+  return Unit{};
+}
+
+}  // namespace tavel
