@@ -13,7 +13,7 @@ extern const std::string_view window_icon;
 namespace tavel {
 namespace {
 
-constexpr std::string_view kIdentifier = "fr.tavel.tessavel";
+constexpr std::string_view kIdentifier = TAVEL_IDENTIFIER;  // set by the build
 constexpr std::string_view kMainWindow = "main";
 // The command bridge's plain-web-request origin, under the reserved top-level domain localhost.
 constexpr std::string_view kIpcOrigin = "http://ipc.localhost";

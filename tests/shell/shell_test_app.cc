@@ -5,10 +5,9 @@
 // Commands: echo (answers its arguments), fail (rejects with args.message), later (answers its
 // arguments from another thread after a pause), overlaps (how many calls started while another
 // was unanswered), clipboard_write (args.text), clipboard_read, clipboard_clear.
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 

@@ -111,8 +111,10 @@ TEST_F(WindowTest, ShortcutTextIsGrabbedOnlyWhenItParses) {
     const char* text;
     bool grabbed;
   } cases[] = {
-      {" ctrl + shift + s ", true}, {"Shift+Ctrl+S", true},  {"Ctrl+S+Shift", false},
-      {"Ctrl++S", false},           {"Ctrl+Shift", false},   {"   ", false},
+      // The parser's cases are unit-tested; here, that its verdict decides the grab.
+      {" ctrl + shift + s ", true},
+      {"Ctrl+S+Shift", false},
+      {"\u3000", false},
   };
   X11Desktop x;
   for (const auto& test : cases) {
@@ -143,9 +145,8 @@ TEST_F(WindowTest, RunsWithStandardDescriptorsClosed) {
 
 TEST_F(WindowTest, FailedStartIsReportedAndAborts) {
   const std::string log = desktop_.home() + "/stderr.log";
-  ChildProcess app(ChildOptions{.argv = {app_binary()},
-                                .env = {{"DISPLAY", std::nullopt}},
-                                .output_file = log});
+  ChildProcess app(
+      ChildOptions{.argv = {app_binary()}, .env = {{"DISPLAY", std::nullopt}}, .output_file = log});
   const auto status = app.wait_for(kWindowTimeout);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT);
@@ -210,8 +211,8 @@ TEST_F(PageTest, LoadsFromItsOwnSchemeUnderItsPolicy) {
     return {csp: response.headers.get('content-security-policy'),
             nosniff: response.headers.get('x-content-type-options'),
             type: response.headers.get('content-type')};)");
-  EXPECT_EQ(headers["csp"], shell::content_security_policy_header(manifest.csp, manifest.assets,
-                                                                  "/index.html"));
+  EXPECT_EQ(headers["csp"],
+            shell::content_security_policy_header(manifest.csp, manifest.assets, "/index.html"));
   EXPECT_EQ(headers["nosniff"], "nosniff");
   EXPECT_EQ(headers["type"], "text/html; charset=utf-8");
 
@@ -247,6 +248,20 @@ TEST_F(PageTest, LoadsFromItsOwnSchemeUnderItsPolicy) {
   EXPECT_EQ(server.requests(), 0);
 
   EXPECT_FALSE(prefers_dark()) << "no portal answers: the default GTK theme is light";
+
+  // The webview's usual zoom keys are not bound: they reach the page and zoom nothing.
+  const json scale = run(R"(
+    window.zoomKeys = 0;
+    addEventListener('keydown', (event) => {
+      if (event.ctrlKey && !['Control', 'Shift'].includes(event.key)) ++window.zoomKeys;
+    });
+    return [devicePixelRatio, innerWidth];)");
+  for (const char* keys : {"ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0"}) {
+    tool({"xdotool", "key", keys});
+  }
+  EXPECT_TRUE(eventually([&] { return run("return window.zoomKeys;") == 4; }, kChangeTimeout))
+      << run("return window.zoomKeys;");
+  EXPECT_EQ(run("return [devicePixelRatio, innerWidth];"), scale);
 }
 
 TEST_F(PageTest, CommandsRoundTripOneAtATime) {

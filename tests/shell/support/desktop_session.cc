@@ -56,9 +56,9 @@ DesktopSession::DesktopSession() {
   setenv("NO_AT_BRIDGE", "1", 1);
 
   LinePipe bus_pipe;
-  bus_ = std::make_unique<ChildProcess>(ChildOptions{
-      .argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
-               "--print-address=" + std::to_string(bus_pipe.write_end())}});
+  bus_ = std::make_unique<ChildProcess>(
+      ChildOptions{.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                            "--print-address=" + std::to_string(bus_pipe.write_end())}});
   const auto address = bus_pipe.read_line(*bus_, kStartTimeout);
   if (!address) throw std::runtime_error("the session bus did not start");
   bus_address_ = *address;
@@ -66,8 +66,8 @@ DesktopSession::DesktopSession() {
 
   start_x_server();
 
-  window_manager_ = std::make_unique<ChildProcess>(ChildOptions{
-      .argv = {"openbox", "--sm-disable"}, .output_file = home_ + "/openbox.log"});
+  window_manager_ = std::make_unique<ChildProcess>(
+      ChildOptions{.argv = {"openbox", "--sm-disable"}, .output_file = home_ + "/openbox.log"});
   if (!eventually(window_manager_running, kStartTimeout)) {
     std::ifstream log(home_ + "/openbox.log");
     throw std::runtime_error("the window manager did not start: " +

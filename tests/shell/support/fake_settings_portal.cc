@@ -44,9 +44,9 @@ FakeSettingsPortal::FakeSettingsPortal(const std::string& bus_address, std::uint
                                     nullptr);
   g_dbus_node_info_unref(node);
   GVariant* owned = g_dbus_connection_call_sync(
-      bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
   if (owned == nullptr) throw std::runtime_error("cannot own the portal's name");
   g_variant_unref(owned);
   g_main_context_pop_thread_default(context_);
@@ -74,8 +74,8 @@ void FakeSettingsPortal::on_call(GDBusConnection*, const gchar*, const gchar*, c
   g_variant_get(parameters, "(&s&s)", &name_space, &key);
   if (std::strcmp(method, "Read") != 0 || std::strcmp(name_space, "org.freedesktop.appearance") ||
       std::strcmp(key, "color-scheme") != 0) {
-    g_dbus_method_invocation_return_dbus_error(
-        invocation, "org.freedesktop.portal.Error.NotFound", "no such setting");
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.NotFound",
+                                               "no such setting");
     return;
   }
   // Read answers the value wrapped in one more variant, as the portal's first version does.
@@ -86,11 +86,10 @@ void FakeSettingsPortal::on_call(GDBusConnection*, const gchar*, const gchar*, c
 
 void FakeSettingsPortal::change(std::uint32_t color_scheme) {
   color_scheme_ = color_scheme;
-  g_dbus_connection_emit_signal(
-      bus_, nullptr, kPath, kInterface, "SettingChanged",
-      g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                    g_variant_new_uint32(color_scheme)),
-      nullptr);
+  g_dbus_connection_emit_signal(bus_, nullptr, kPath, kInterface, "SettingChanged",
+                                g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
+                                              g_variant_new_uint32(color_scheme)),
+                                nullptr);
   g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
 }
 

@@ -53,9 +53,8 @@ WebDriverSession::~WebDriverSession() {
 }
 
 json WebDriverSession::call(const std::string& method, const std::string& path, const json& body) {
-  httplib::Result result = method == "GET"
-                               ? client_->Get(path)
-                               : client_->Post(path, body.dump(), "application/json");
+  httplib::Result result =
+      method == "GET" ? client_->Get(path) : client_->Post(path, body.dump(), "application/json");
   if (!result) throw std::runtime_error("WebDriver " + path + ": no answer");
   const json answer = json::parse(result->body);
   if (result->status != 200) throw std::runtime_error("WebDriver " + path + ": " + result->body);
@@ -68,9 +67,10 @@ json WebDriverSession::execute(const std::string& body, json args) {
 }
 
 json WebDriverSession::execute_async(const std::string& body) {
-  const std::string script = "const done = arguments[arguments.length - 1];"
-                             "(async () => {" +
-                             body + "})().then(done, (e) => done({thrown: String(e)}));";
+  const std::string script =
+      "const done = arguments[arguments.length - 1];"
+      "(async () => {" +
+      body + "})().then(done, (e) => done({thrown: String(e)}));";
   return call("POST", "/session/" + session_ + "/execute/async",
               {{"script", script}, {"args", json::array()}});
 }

@@ -36,8 +36,9 @@ std::string X11Desktop::string_property(XWindow window, const char* name) {
   unsigned char* data = nullptr;
   XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1024, False,
                      AnyPropertyType, &type, &format, &count, &left, &data);
-  std::string text = data != nullptr && format == 8 ? std::string(reinterpret_cast<char*>(data), count)
-                                                    : std::string();
+  std::string text = data != nullptr && format == 8
+                         ? std::string(reinterpret_cast<char*>(data), count)
+                         : std::string();
   if (data != nullptr) XFree(data);
   return text;
 }
@@ -57,7 +58,7 @@ std::optional<long> X11Desktop::cardinal_property(XWindow window, const char* na
 }
 
 std::optional<XWindow> X11Desktop::wait_for_window(pid_t pid, std::string_view title,
-                                                  std::chrono::milliseconds timeout) {
+                                                   std::chrono::milliseconds timeout) {
   std::optional<Window> found;
   eventually(
       [&] {

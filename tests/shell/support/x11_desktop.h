@@ -30,7 +30,7 @@ class X11Desktop {
 
   // The managed top-level window of `pid` titled `title`, waiting for it to appear.
   std::optional<XWindow> wait_for_window(pid_t pid, std::string_view title,
-                                        std::chrono::milliseconds timeout);
+                                         std::chrono::milliseconds timeout);
 
   WindowGeometry geometry(XWindow window);
   std::optional<std::pair<int, int>> minimum_size(XWindow window);  // WM_NORMAL_HINTS
