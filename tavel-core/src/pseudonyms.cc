@@ -85,7 +85,8 @@ std::optional<std::string> ipv4_substitute(SessionMapping& mapping, std::string_
   for (;;) {
     const std::optional<Ipv4Network> pseudonym = ipv4_network_pseudonym(mapping, real);
     if (!pseudonym) return std::nullopt;
-    std::uint8_t& host = mapping.ipv4_hosts.try_emplace(*pseudonym, kUnusedNetworkHost).first->second;
+    std::uint8_t& host =
+        mapping.ipv4_hosts.try_emplace(*pseudonym, kUnusedNetworkHost).first->second;
     if (host < kLastIpv4Host) {
       ++host;
       return dotted(*pseudonym) + '.' + std::to_string(host);
@@ -99,7 +100,8 @@ std::optional<std::string> ipv4_substitute(SessionMapping& mapping, std::string_
 std::optional<std::string> ipv6_substitute(SessionMapping& mapping, std::string_view value) {
   const std::optional<Ipv6Groups> address = parse_ipv6(value);
   if (!address) return std::nullopt;
-  const std::optional<std::uint16_t> id = ipv6_prefix_pseudonym(mapping, first_four_groups(*address));
+  const std::optional<std::uint16_t> id =
+      ipv6_prefix_pseudonym(mapping, first_four_groups(*address));
   if (!id) return std::nullopt;
   std::uint16_t& host = mapping.ipv6_hosts.try_emplace(*id, 0).first->second;
   if (host == kLastIpv6Host) return std::nullopt;

@@ -122,8 +122,8 @@ TEST(RegistrableDomain, SplitsOffTheLeadingLabels) {
 TEST(RegistrableDomain, EmbedsThe127MultiLabelSuffixes) {
   const auto& suffixes = multi_label_suffixes();
   EXPECT_EQ(suffixes.size(), 127u);
-  for (const char* suffix : {"co.uk", "plc.uk", "id.au", "govt.nz", "lg.jp", "gouv.fr", "tm.fr",
-                             "in.th", "edu.co"})
+  for (const char* suffix :
+       {"co.uk", "plc.uk", "id.au", "govt.nz", "lg.jp", "gouv.fr", "tm.fr", "in.th", "edu.co"})
     EXPECT_TRUE(suffixes.contains(suffix)) << suffix;
 }
 

@@ -49,9 +49,9 @@ TEST(RenderSubstitutes, SegmentsCoverBothTexts) {
                                              {"manual", KindTag::kPerson, 8, 14, 1}};
   const RenderedText rendered = render_substitutes(mapping, text, candidates);
   EXPECT_EQ(rendered.text, "<PERSON_1> met <PERSON_2>");
-  EXPECT_EQ(rendered.segments, (std::vector<RenderSegment>{{0, 3, 0, 10, true},
-                                                           {3, 8, 10, 15, false},
-                                                           {8, 14, 15, 25, true}}));
+  EXPECT_EQ(rendered.segments,
+            (std::vector<RenderSegment>{
+                {0, 3, 0, 10, true}, {3, 8, 10, 15, false}, {8, 14, 15, 25, true}}));
 }
 
 TEST(RenderSubstitutes, RenderingTwiceChangesNothing) {
@@ -70,15 +70,15 @@ TEST(RenderSubstitutes, RenderingTwiceChangesNothing) {
 
 TEST(RenderSubstitutes, KeysSomeKindsWithoutCase) {
   SessionMapping mapping;
-  EXPECT_EQ(render_values(mapping, {{"AA:BB:CC:DD:EE:FF", KindTag::kMac},
-                                    {"aa:bb:cc:dd:ee:ff", KindTag::kMac},
-                                    {"Secret1", KindTag::kPassword},
-                                    {"secret1", KindTag::kPassword},
-                                    {"/home/alice", KindTag::kPathUser},
-                                    {"/home/bob", KindTag::kPathUser}}),
-            (std::vector<std::string>{"00:00:5E:00:53:00", "00:00:5E:00:53:00",
-                                      "<REDACTED_PASSWORD_1>", "<REDACTED_PASSWORD_2>", "user1",
-                                      "user2"}));
+  EXPECT_EQ(
+      render_values(mapping, {{"AA:BB:CC:DD:EE:FF", KindTag::kMac},
+                              {"aa:bb:cc:dd:ee:ff", KindTag::kMac},
+                              {"Secret1", KindTag::kPassword},
+                              {"secret1", KindTag::kPassword},
+                              {"/home/alice", KindTag::kPathUser},
+                              {"/home/bob", KindTag::kPathUser}}),
+      (std::vector<std::string>{"00:00:5E:00:53:00", "00:00:5E:00:53:00", "<REDACTED_PASSWORD_1>",
+                                "<REDACTED_PASSWORD_2>", "user1", "user2"}));
   // The reverse table keeps the original as first written.
   EXPECT_EQ(mapping.reverse_table.at(WipedString("00:00:5E:00:53:00")), "AA:BB:CC:DD:EE:FF");
 }
@@ -180,15 +180,15 @@ TEST(NoSharedSubstitute, CidrValuesSharingTheirPseudonymGetAPlaceholder) {
 
 TEST(NoSharedSubstitute, AValueWrittenLikeAnEarlierSubstituteGetsAPlaceholder) {
   SessionMapping mapping;
-  EXPECT_EQ(render_values(mapping, {{"alice", KindTag::kPerson},
-                                    {"<PERSON_2>", KindTag::kUrl},
-                                    {"bob", KindTag::kPerson},
-                                    {"<PERSON_1>", KindTag::kConnectionString},
-                                    {"https://a.test", KindTag::kUrl},
-                                    {"https://a.test", KindTag::kConnectionString}}),
-            (std::vector<std::string>{"<PERSON_1>", "<PERSON_2>", "<PERSON_3>",
-                                      "<CONNECTION_STRING_1>", "https://a.test",
-                                      "https://a.test"}));
+  EXPECT_EQ(
+      render_values(mapping, {{"alice", KindTag::kPerson},
+                              {"<PERSON_2>", KindTag::kUrl},
+                              {"bob", KindTag::kPerson},
+                              {"<PERSON_1>", KindTag::kConnectionString},
+                              {"https://a.test", KindTag::kUrl},
+                              {"https://a.test", KindTag::kConnectionString}}),
+      (std::vector<std::string>{"<PERSON_1>", "<PERSON_2>", "<PERSON_3>", "<CONNECTION_STRING_1>",
+                                "https://a.test", "https://a.test"}));
   EXPECT_EQ(mapping.reverse_table.at(WipedString("<PERSON_2>")), "<PERSON_2>");
   EXPECT_EQ(mapping.reverse_table.at(WipedString("<PERSON_3>")), "bob");
 }
@@ -200,22 +200,21 @@ TEST(NoSharedSubstitute, HoldsOverAMixedSession) {
   std::vector<Value> values;
   for (int i = 0; i < 600; ++i) {
     const std::string n = std::to_string(i);
-    values.push_back({"10." + std::to_string(i % 3) + ".0." + std::to_string(i % 250),
-                      KindTag::kIpv4});
-    values.push_back({"10." + std::to_string(i % 7) + ".1.0/" + std::to_string(24 + i % 3),
-                      KindTag::kCidr});
+    values.push_back(
+        {"10." + std::to_string(i % 3) + ".0." + std::to_string(i % 250), KindTag::kIpv4});
+    values.push_back(
+        {"10." + std::to_string(i % 7) + ".1.0/" + std::to_string(24 + i % 3), KindTag::kCidr});
     values.push_back({"2a01:" + n + "::" + std::to_string(i % 5), KindTag::kIpv6});
     values.push_back({"Host" + n + ".Corp" + std::to_string(i % 4) + ".co.uk", KindTag::kDomain});
-    values.push_back({"u" + std::to_string(i % 9) + "@corp" + std::to_string(i % 4) + ".fr",
-                      KindTag::kEmail});
+    values.push_back(
+        {"u" + std::to_string(i % 9) + "@corp" + std::to_string(i % 4) + ".fr", KindTag::kEmail});
     values.push_back({"06 12 34 " + std::to_string(10 + i % 80) + " 00", KindTag::kPhone});
     values.push_back({"<PERSON_" + std::to_string(i % 50) + ">", KindTag::kUrl});
     values.push_back({"name" + std::to_string(i % 70), KindTag::kPerson});
   }
   const std::vector<std::string> substitutes = render_values(mapping, values);
   std::map<std::string, std::set<std::string>> originals;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    originals[substitutes[i]].insert(values[i].text);
+  for (std::size_t i = 0; i < values.size(); ++i) originals[substitutes[i]].insert(values[i].text);
   for (const auto& [substitute, texts] : originals) {
     // Case variants of a kind keyed without case are one original.
     std::set<std::string> lowered;

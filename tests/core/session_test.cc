@@ -57,6 +57,13 @@ TEST(NextCounter, CountsFromOnePerName) {
   EXPECT_EQ(next_counter(mapping, "PERSON"), 3u);
 }
 
+TEST(SeededHash, EachTableHasItsOwnSeed) {
+  const SeededHash first;
+  const SeededHash second;
+  EXPECT_NE(first("10.1.2.3"), second("10.1.2.3"));
+  EXPECT_EQ(first("10.1.2.3"), first(WipedString("10.1.2.3")));
+}
+
 TEST(Session, TwoRunsGiveTheSameSubstitutesAndResetRestartsTheNumbering) {
   Session session = new_session();
   const std::string first = render_sample(session);

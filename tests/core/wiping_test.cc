@@ -131,8 +131,8 @@ TEST(SessionWiping, EveryReleasePathWipesTheOriginals) {
       FreedMemoryWatch watch(original);
       auto created = create_session(default_config());
       std::optional<Session> session(std::move(created.value()));
-      const Candidate candidate{"structured:password", KindTag::kPassword, 3,
-                                3 + original.size(), 1.0f};
+      const Candidate candidate{"structured:password", KindTag::kPassword, 3, 3 + original.size(),
+                                1.0f};
       render_substitutes(session->session_mapping, text, {&candidate, 1});
       session->reveal_table.try_emplace(WipedString("e1"), original);
       ASSERT_EQ(session->session_mapping.reverse_table.size(), 1u);

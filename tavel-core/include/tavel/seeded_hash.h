@@ -24,8 +24,8 @@ class SeededHash {
     return hash_bytes(text.data(), text.size());
   }
   template <typename T, std::size_t N>
-    requires std::is_integral_v<T>
   std::size_t operator()(const std::array<T, N>& value) const noexcept {
+    static_assert(std::is_integral_v<T>, "only arrays of integers are hashed by their bytes");
     return hash_bytes(value.data(), sizeof(value));
   }
   std::size_t operator()(std::uint16_t value) const noexcept {
