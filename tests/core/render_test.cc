@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "allowlist.h"
 #include "substitute.h"
 #include "tavel/text.h"
 
@@ -106,6 +107,24 @@ TEST(RenderSubstitutes, UnparsableNetworkValuesGetPlaceholders) {
                                     {"10.1.2.0", KindTag::kCidr},
                                     {"no-at-sign", KindTag::kEmail}}),
             (std::vector<std::string>{"<IPV4_1>", "<IPV6_1>", "<CIDR_1>", "<EMAIL_1>"}));
+}
+
+// A later pass over an anonymised text must leave its pseudonyms alone: they all come from ranges
+// the default allow-list lets through.
+TEST(RenderSubstitutes, PseudonymsPassTheDefaultAllowList) {
+  SessionMapping mapping;
+  const std::vector<Value> values = {
+      {"10.1.2.3", KindTag::kIpv4},        {"172.16.9.1", KindTag::kIpv4},
+      {"10.9.0.0/16", KindTag::kCidr},     {"2a01:e0a:1:2::5", KindTag::kIpv6},
+      {"2a01:e0a::9", KindTag::kIpv6},     {"db.corp.co.uk", KindTag::kDomain},
+      {"jean@corp.fr", KindTag::kEmail},   {"AA:BB:CC:DD:EE:FF", KindTag::kMac},
+      {"06 12 34 56 78", KindTag::kPhone}, {"+33 1 23 45 67 89", KindTag::kPhone},
+      {"0123456789", KindTag::kPhone},     {"0b8a6c2e-1f3d-4a5b-9c7d-2e4f6a8b0c1d", KindTag::kUuid},
+  };
+  const std::vector<std::string> substitutes = render_values(mapping, values);
+  const Allowlist allowlist = default_allowlist();
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_TRUE(is_allowed(allowlist, substitutes[i], values[i].kind)) << substitutes[i];
 }
 
 TEST(MacSubstitutes, DocumentationBlockThenLocalBlockThenPlaceholders) {
