@@ -4,6 +4,7 @@
  */
 
 import {call} from './bridge.js';
+import {part} from './dom.js';
 import {CopyHandler} from './handlers/copy_handler.js';
 import {KeepValueHandler} from './handlers/keep_value_handler.js';
 import {KeyboardHandler} from './handlers/keyboard_handler.js';
@@ -14,7 +15,6 @@ import {TabHandler} from './handlers/tab_handler.js';
 import {lookupElements, PAGE_IDS, TEMPLATE_IDS} from './lib/elements.js';
 import {isApplePlatform, runHint} from './lib/platform.js';
 import {inputMeta} from './lib/wording.js';
-import {part} from './dom.js';
 import {PageState} from './page_state.js';
 import {SettingsSheet} from './settings/settings_sheet.js';
 import {EntityTooltip} from './ui/entity_tooltip.js';
@@ -41,13 +41,18 @@ function main() {
   const toaster = new Toaster(document.body);
   const statusPill = new StatusPill(el.status, el['status-label']);
   const drawer = new ReportDrawer(el.drawer, el.report, el['report-toggle']);
-  const footer =
-      new Footer({session: el['session-info'], backend: el['backend-info'], version: el['version-info']});
-  const outputPanel = new OutputPanel(
-      {output: el.output, meta: el['output-meta'], copy: el.copy, legend: el.legend, alerts: el.alerts});
-  const tooltip = new EntityTooltip(templates['entity-tooltip-template'],
-                                    (id) => state.entities.get(id),
-                                    (entity) => keepValueHandler.keep(entity));
+  const footer = new Footer(
+      {session: el['session-info'], backend: el['backend-info'], version: el['version-info']});
+  const outputPanel = new OutputPanel({
+    output: el.output,
+    meta: el['output-meta'],
+    copy: el.copy,
+    legend: el.legend,
+    alerts: el.alerts
+  });
+  const tooltip = new EntityTooltip(
+      templates['entity-tooltip-template'], (id) => state.entities.get(id),
+      (entity) => keepValueHandler.keep(entity));
   const presenter = new ResultPresenter({state, outputPanel, tooltip, drawer, statusPill, toaster});
 
   const tabHandler = new TabHandler({
@@ -72,11 +77,10 @@ function main() {
   const keepValueHandler = new KeepValueHandler({state, runHandler, toaster});
   const markHandler = new PassageMarkHandler({state, input, presenter, toaster, footer});
   const copyHandler = new CopyHandler({state, button: el.copy, toaster});
-  const newSessionHandler =
-      new NewSessionHandler({state, button: el['new-session'], tabHandler, drawer, footer, toaster});
-  const settingsSheet =
-      new SettingsSheet(templates['settings-template'], el['open-settings'], toaster,
-                        () => footer.refreshBackend());
+  const newSessionHandler = new NewSessionHandler(
+      {state, button: el['new-session'], tabHandler, drawer, footer, toaster});
+  const settingsSheet = new SettingsSheet(
+      templates['settings-template'], el['open-settings'], toaster, () => footer.refreshBackend());
 
   new ThemeWatcher(document.documentElement).start();
   tabHandler.switchTo('anonymize');
@@ -89,7 +93,7 @@ function main() {
   copyHandler.attach();
   newSessionHandler.attach();
   settingsSheet.attach();
-  tooltip.attach(el.output);
+  tooltip.attach(el.output, part(document, '.output-panel'));
   new KeyboardHandler(apple, {
     'run': () => runHandler.run(),
     'new-session': () => el['new-session'].click(),

@@ -6,10 +6,21 @@ import {detectorName, kindName} from '../src/lib/names.js';
 
 test('every kind has its family; secrets by prefix, unknown labels are tokens', () => {
   const cases = [
-    ['IPV4', 'network'], ['MAC', 'network'], ['URL', 'network'], ['PERSON', 'identity'],
-    ['PROJECT', 'identity'], ['EMAIL', 'contact'], ['PHONE', 'contact'], ['PASSWORD', 'secret'],
-    ['HIGH_ENTROPY', 'secret'], ['SECRET_BEARER_TOKEN', 'secret'], ['USERNAME', 'account'],
-    ['PATH_USER', 'account'], ['UUID', 'token'], ['CONNECTION_STRING', 'token'], ['CITY', 'token'],
+    ['IPV4', 'network'],
+    ['MAC', 'network'],
+    ['URL', 'network'],
+    ['PERSON', 'identity'],
+    ['PROJECT', 'identity'],
+    ['EMAIL', 'contact'],
+    ['PHONE', 'contact'],
+    ['PASSWORD', 'secret'],
+    ['HIGH_ENTROPY', 'secret'],
+    ['SECRET_BEARER_TOKEN', 'secret'],
+    ['USERNAME', 'account'],
+    ['PATH_USER', 'account'],
+    ['UUID', 'token'],
+    ['CONNECTION_STRING', 'token'],
+    ['CITY', 'token'],
   ];
   for (const [kind, family] of cases) assert.equal(familyOf(kind), family, kind);
 });
@@ -27,19 +38,27 @@ test('the legend counts every entity per family, in legend order', () => {
 
 test('kind names', () => {
   const cases = [
-    ['IPV6', 'Adresse IPv6'], ['CONNECTION_STRING', 'Chaîne de connexion'],
-    ['HIGH_ENTROPY', 'Jeton à forte entropie'], ['PATH_USER', 'Compte système'],
-    ['SECRET_BEARER_TOKEN', 'Secret — bearer token'], ['SECRET_PRIVATE_KEY', 'Secret — private key'],
-    ['SECRET_', 'SECRET_'], ['CITY', 'CITY'],
+    ['IPV6', 'Adresse IPv6'],
+    ['CONNECTION_STRING', 'Chaîne de connexion'],
+    ['HIGH_ENTROPY', 'Jeton à forte entropie'],
+    ['PATH_USER', 'Compte système'],
+    ['SECRET_BEARER_TOKEN', 'Secret — bearer token'],
+    ['SECRET_PRIVATE_KEY', 'Secret — private key'],
+    ['SECRET_', 'SECRET_'],
+    ['CITY', 'CITY'],
   ];
   for (const [kind, name] of cases) assert.equal(kindName(kind), name, kind);
 });
 
 test('detector names', () => {
   const cases = [
-    ['manual', 'ajout manuel'], ['dictionary', 'dictionnaire'], ['entropy', 'entropie'],
-    ['regex:ipv4', 'motif ipv4'], ['secret:github-pat', 'règle github-pat'],
-    ['structured:password', 'affectation password'], ['ollama:qwen3:8b', 'ollama:qwen3:8b'],
+    ['manual', 'ajout manuel'],
+    ['dictionary', 'dictionnaire'],
+    ['entropy', 'entropie'],
+    ['regex:ipv4', 'motif ipv4'],
+    ['secret:github-pat', 'règle github-pat'],
+    ['structured:password', 'affectation password'],
+    ['ollama:qwen3:8b', 'ollama:qwen3:8b'],
   ];
   for (const [label, name] of cases) assert.equal(detectorName(label), name, label);
 });

@@ -19,8 +19,10 @@ test('tooltip placement keeps 8 px from the edges and flips above when needed', 
     assert.deepEqual(placeTooltip(/** @type {any} */ (anchor), size, viewport), expected, name);
   }
   // Wider than the window: the left margin wins over the right one.
-  assert.deepEqual(placeTooltip({left: 50, top: 10, bottom: 20}, {width: 400, height: 50},
-                                {width: 300, height: 700}), {left: 8, top: 26});
+  assert.deepEqual(
+      placeTooltip(
+          {left: 50, top: 10, bottom: 20}, {width: 400, height: 50}, {width: 300, height: 700}),
+      {left: 8, top: 26});
 });
 
 test('Apple platforms use the Command key and its hint', () => {
@@ -40,7 +42,7 @@ test('shortcuts match in table order, letters in either case', () => {
     [press('N', {ctrlKey: true, shiftKey: true}), false, 'new-session'],
     [press('C', {ctrlKey: true, shiftKey: true}), false, 'copy'],
     [press('c', {ctrlKey: true}), false, null],
-    [press('M', {ctrlKey: true}), false, 'mark'],
+    [press('M', {ctrlKey: true, shiftKey: true}), false, 'mark'],
     [press('m', {metaKey: true}), true, 'mark'],
     [press('m', {ctrlKey: true}), true, null],
     [press('m', {ctrlKey: true, altKey: true}), false, null],
@@ -56,5 +58,6 @@ test('the page looks up 21 distinct ids and names the one that is missing', () =
   assert.equal(new Set(PAGE_IDS).size, 21);
   const present = new Set(PAGE_IDS.filter((id) => id !== 'copy'));
   const doc = {getElementById: (id) => (present.has(id) ? /** @type {any} */ ({id}) : null)};
-  assert.throws(() => lookupElements(doc, PAGE_IDS), {message: 'élément « copy » absent du gabarit'});
+  assert.throws(
+      () => lookupElements(doc, PAGE_IDS), {message: 'élément « copy » absent du gabarit'});
 });

@@ -8,7 +8,8 @@ import {segmentOutput} from '../src/lib/segments.js';
  * @returns {string[]} plain pieces as text, highlights as [id:text]
  */
 function describe(pieces) {
-  return pieces.map((piece) => ('entity' in piece ? `[${piece.entity.id}:${piece.text}]` : piece.text));
+  return pieces.map(
+      (piece) => ('entity' in piece ? `[${piece.entity.id}:${piece.text}]` : piece.text));
 }
 
 test('plain pieces surround highlights and cover the whole text', () => {
@@ -40,7 +41,8 @@ test('positions are UTF-16 code units, so a value after an emoji is exact', () =
 });
 
 test('animation indexes count highlights and stop at 40', () => {
-  const entities = Array.from({length: 45}, (_, i) => ({id: `e${i}`, type: 'UUID', start: 2 * i, end: 2 * i + 1}));
+  const entities = Array.from(
+      {length: 45}, (_, i) => ({id: `e${i}`, type: 'UUID', start: 2 * i, end: 2 * i + 1}));
   const indexes = segmentOutput('x'.repeat(90), entities)
                       .filter((piece) => 'entity' in piece)
                       .map((piece) => /** @type {any} */ (piece).index);

@@ -2,27 +2,10 @@
 
 /** Ids of the page's elements, in document order. */
 export const PAGE_IDS = /** @type {const} */ ([
-  'tab-anonymize',
-  'tab-restore',
-  'status',
-  'status-label',
-  'new-session',
-  'open-settings',
-  'input-meta',
-  'input',
-  'run',
-  'run-shortcut',
-  'output-meta',
-  'copy',
-  'output',
-  'legend',
-  'alerts',
-  'drawer',
-  'report',
-  'report-toggle',
-  'session-info',
-  'backend-info',
-  'version-info',
+  'tab-anonymize', 'tab-restore',  'status',       'status-label', 'new-session', 'open-settings',
+  'input-meta',    'input',        'run',          'run-shortcut', 'output-meta', 'copy',
+  'output',        'legend',       'alerts',       'drawer',       'report',      'report-toggle',
+  'session-info',  'backend-info', 'version-info',
 ]);
 
 /** Ids of the templates the script clones. */

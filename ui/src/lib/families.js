@@ -6,8 +6,8 @@
 /** @typedef {'network'|'identity'|'contact'|'secret'|'account'|'token'} Family */
 
 /** Legend order; also the list of every family. */
-export const LEGEND_ORDER = /** @type {const} */ (
-    ['secret', 'network', 'identity', 'contact', 'account', 'token']);
+export const LEGEND_ORDER =
+    /** @type {const} */ (['secret', 'network', 'identity', 'contact', 'account', 'token']);
 
 /** @type {Readonly<Record<Family, string>>} */
 export const FAMILY_LABELS = Object.freeze({
@@ -66,9 +66,10 @@ export function legendEntries(entities) {
     const family = familyOf(entity.type);
     counts.set(family, (counts.get(family) ?? 0) + 1);
   }
-  return LEGEND_ORDER.filter((family) => counts.has(family)).map((family) => ({
-                                                                  family,
-                                                                  label: FAMILY_LABELS[family],
-                                                                  count: counts.get(family) ?? 0,
-                                                                }));
+  const entries = [];
+  for (const family of LEGEND_ORDER) {
+    const count = counts.get(family);
+    if (count !== undefined) entries.push({family, label: FAMILY_LABELS[family], count});
+  }
+  return entries;
 }

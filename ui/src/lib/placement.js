@@ -15,11 +15,13 @@ export const EDGE_MARGIN = 8;
  */
 export function placeTooltip(anchor, size, viewport) {
   let left = anchor.left;
-  if (left + size.width > viewport.width - EDGE_MARGIN) left = viewport.width - EDGE_MARGIN - size.width;
+  if (left + size.width > viewport.width - EDGE_MARGIN)
+    left = viewport.width - EDGE_MARGIN - size.width;
   left = Math.max(left, EDGE_MARGIN);
 
   let top = anchor.bottom + ANCHOR_GAP;
-  if (top + size.height > viewport.height - EDGE_MARGIN) top = anchor.top - ANCHOR_GAP - size.height;
+  if (top + size.height > viewport.height - EDGE_MARGIN)
+    top = anchor.top - ANCHOR_GAP - size.height;
   top = Math.max(top, EDGE_MARGIN);
   return {left, top};
 }

@@ -20,8 +20,9 @@ export function runHint(apple) {
 /** @typedef {'run'|'new-session'|'copy'|'mark'|'close-tooltip'} ShortcutAction */
 
 /**
- * Matches a key press against the page's shortcuts, first match wins. Alt must be up, so that
- * AltGr characters (Ctrl+Alt on some layouts) never trigger a command.
+ * Matches a key press against the page's shortcuts, first match wins. Shift matters only for C
+ * (mod+C alone is the webview's copy). Alt must be up, so that AltGr characters (Ctrl+Alt on
+ * some layouts) never trigger a command.
  * @param {{key: string, ctrlKey: boolean, metaKey: boolean, shiftKey: boolean,
  *     altKey: boolean}} press the key event's fields
  * @param {boolean} apple whether mod is Command
@@ -31,10 +32,10 @@ export function matchShortcut(press, apple) {
   const mod = (apple ? press.metaKey : press.ctrlKey) && !press.altKey;
   const key = press.key.toLowerCase();
   if (mod) {
-    if (key === 'enter' && !press.shiftKey) return 'run';
+    if (key === 'enter') return 'run';
     if (key === 'n') return 'new-session';
     if (key === 'c' && press.shiftKey) return 'copy';
-    if (key === 'm' && !press.shiftKey) return 'mark';
+    if (key === 'm') return 'mark';
   }
   if (press.key === 'Escape') return 'close-tooltip';
   return null;

@@ -6,6 +6,7 @@
 import {element} from '../dom.js';
 import {parseNumberField} from '../lib/number_field.js';
 import {getPath, linesToList, setPath, sortedByCodeUnits, termsFromLines} from '../lib/settings_values.js';
+
 import {MODE_CHOICES} from './fields.js';
 
 /** @typedef {import('./fields.js').Field} Field */
@@ -30,7 +31,8 @@ export function fieldBox(field, control) {
   const id = controlId(field);
   control.id = id;
   control.dataset.field = field.path.join('.');
-  const hint = element('p', {className: 'hint', text: field.hint ?? '', attributes: {id: `${id}-hint`}});
+  const hint =
+      element('p', {className: 'hint', text: field.hint ?? '', attributes: {id: `${id}-hint`}});
   control.setAttribute('aria-describedby', hint.id);
   const box = element('div', {className: 'field'});
   box.append(element('label', {text: field.label, attributes: {for: id}}), control, hint);
@@ -43,7 +45,8 @@ export function fieldBox(field, control) {
  * @returns {HTMLElement} a tick box with its label
  */
 export function checkbox(field, copy) {
-  const input = /** @type {HTMLInputElement} */ (element('input', {attributes: {type: 'checkbox'}}));
+  const input =
+      /** @type {HTMLInputElement} */ (element('input', {attributes: {type: 'checkbox'}}));
   input.id = controlId(field);
   input.dataset.field = field.path.join('.');
   input.checked = Boolean(getPath(copy, field.path));

@@ -27,7 +27,11 @@ export const SECTIONS = [
   {
     title: 'Détecteurs déterministes',
     fields: [
-      {control: 'checkbox', label: 'Motifs réseau et identifiants', path: ['deterministic', 'patterns']},
+      {
+        control: 'checkbox',
+        label: 'Motifs réseau et identifiants',
+        path: ['deterministic', 'patterns']
+      },
       {control: 'checkbox', label: 'Secrets à format connu', path: ['deterministic', 'secrets']},
       {
         control: 'checkbox',
@@ -44,7 +48,8 @@ export const SECTIONS = [
         max: 8,
         step: 0.1,
         whole: false,
-        hint: 'Au-dessus de 4, les empreintes hexadécimales sont épargnées : un hash de commit n\'a pas à être masqué.',
+        hint:
+            'Au-dessus de 4, les empreintes hexadécimales sont épargnées : un hash de commit n\'a pas à être masqué.',
       },
       {
         control: 'number',
@@ -72,7 +77,8 @@ export const SECTIONS = [
         control: 'text',
         label: 'Dossier du modèle GLiNER',
         path: ['gliner', 'model_dir'],
-        hint: 'Doit contenir tokenizer.json et les fichiers .onnx. Les poids ne sont jamais téléchargés par l’application.',
+        hint:
+            'Doit contenir tokenizer.json et les fichiers .onnx. Les poids ne sont jamais téléchargés par l’application.',
       },
       {
         control: 'number',
@@ -92,7 +98,8 @@ export const SECTIONS = [
         control: 'text',
         label: 'Domaine substitut de base',
         path: ['substitutes', 'base_domain'],
-        hint: 'Les domaines masqués deviennent domain1.<ce suffixe>. « example » est réservé par la RFC 2606.',
+        hint:
+            'Les domaines masqués deviennent domain1.<ce suffixe>. « example » est réservé par la RFC 2606.',
       },
     ],
   },
@@ -103,7 +110,8 @@ export const SECTIONS = [
         control: 'terms',
         label: 'Termes toujours masqués',
         path: ['dictionary'],
-        hint: 'Un terme par ligne : noms de clients, noms de code. Ils priment sur tous les détecteurs.',
+        hint:
+            'Un terme par ligne : noms de clients, noms de code. Ils priment sur tous les détecteurs.',
       },
       {
         control: 'values',
@@ -124,7 +132,8 @@ export const SECTIONS = [
         max: 3600,
         step: 5,
         whole: true,
-        hint: '0 désactive l\'effacement. Le presse-papier n\'est vidé que s\'il contient encore ce que l\'application y a mis.',
+        hint:
+            '0 désactive l\'effacement. Le presse-papier n\'est vidé que s\'il contient encore ce que l\'application y a mis.',
       },
       {
         control: 'text',

@@ -32,7 +32,8 @@ export class ModelList {
       const models = await call('list_ollama_models');
       names = models.map((/** @type {{name: string}} */ model) => model.name);
     } catch (reason) {
-      this.hint.textContent = `Ollama injoignable (${errorText(reason)}). Démarrez-le, ou restez en mode déterministe.`;
+      this.hint.textContent =
+          `Ollama injoignable (${errorText(reason)}). Démarrez-le, ou restez en mode déterministe.`;
       return;
     }
     const chosen = chooseModel(names, this.copy.ollama.model);
@@ -44,6 +45,8 @@ export class ModelList {
     this.select.replaceChildren(...names.map((name) => new Option(name, name)));
     this.select.value = chosen;
     setPath(this.copy, MODEL_PATH, chosen);
-    this.hint.textContent = `${names.length} modèle(s) installé(s). L'application ne télécharge jamais de modèle elle-même.`;
+    this.hint.textContent = `${
+        names
+            .length} modèle(s) installé(s). L'application ne télécharge jamais de modèle elle-même.`;
   }
 }

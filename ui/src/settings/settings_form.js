@@ -1,4 +1,5 @@
 import {element} from '../dom.js';
+
 import {checkbox, fieldBox, modeSelect, numberInput, termsArea, textInput, valuesArea} from './controls.js';
 import {LOCATION_NOTE, LOCATION_TITLE, SECTIONS} from './fields.js';
 import {ModelList} from './model_list.js';

@@ -1,5 +1,6 @@
 import {call, errorText} from '../bridge.js';
 import {cloneTemplate, part} from '../dom.js';
+
 import {readClipboardText, writeClipboardText} from './clipboard.js';
 import {buildSettingsForm} from './settings_form.js';
 
@@ -125,7 +126,8 @@ export class SettingsSheet {
     try {
       const text = await readClipboardText();
       if (text.trim() === '') {
-        this.toaster.show('Le presse-papier est vide : copiez d’abord un fichier de réglages TOML.', 4600);
+        this.toaster.show(
+            'Le presse-papier est vide : copiez d’abord un fichier de réglages TOML.', 4600);
         return;
       }
       await call('import_settings', {tomlSource: text});

@@ -2,6 +2,7 @@ import {cloneTemplate, isActivationKey, part} from '../dom.js';
 import {detectorName, kindName} from '../lib/names.js';
 import {placeTooltip} from '../lib/placement.js';
 import {confidenceText} from '../lib/wording.js';
+
 import {OriginReveal} from './origin_reveal.js';
 
 /** @typedef {import('./output_panel.js').Entity} Entity */
@@ -26,15 +27,18 @@ export class EntityTooltip {
   }
 
   /**
-   * Opens on a click or Enter/Space on a highlight; closes on a click elsewhere in the panel, a
-   * scroll of the panel or a resize of the window.
-   * @param {HTMLElement} output the output panel's body
+   * Opens on a click or Enter/Space on a highlight; closes on a click elsewhere in the output
+   * panel, a scroll of its text or a resize of the window.
+   * @param {HTMLElement} output the output panel's text
+   * @param {HTMLElement} panel the whole output panel
    */
-  attach(output) {
-    output.addEventListener('click', (event) => {
+  attach(output, panel) {
+    panel.addEventListener('click', (event) => {
       const mark = highlightAt(event.target);
-      if (mark) this.show(mark, false);
-      else this.close();
+      if (mark)
+        this.show(mark, false);
+      else
+        this.close();
     });
     output.addEventListener('keydown', (event) => {
       const mark = highlightAt(event.target);
@@ -69,8 +73,9 @@ export class EntityTooltip {
     });
 
     document.body.append(card);
-    const position = placeTooltip(mark.getBoundingClientRect(), card.getBoundingClientRect(),
-                                  {width: window.innerWidth, height: window.innerHeight});
+    const position = placeTooltip(
+        mark.getBoundingClientRect(), card.getBoundingClientRect(),
+        {width: window.innerWidth, height: window.innerHeight});
     card.style.left = `${position.left}px`;
     card.style.top = `${position.top}px`;
     mark.setAttribute('aria-expanded', 'true');

@@ -30,8 +30,9 @@ export class OutputPanel {
    */
   showEmpty(empty) {
     const box = element('div', {className: 'empty-state'});
-    box.append(element('p', {className: 'empty-title', text: empty.title}),
-               element('p', {className: 'empty-text', text: empty.text}));
+    box.append(
+        element('p', {className: 'empty-title', text: empty.title}),
+        element('p', {className: 'empty-text', text: empty.text}));
     this.output.replaceChildren(box);
     this.meta.textContent = '';
     this.copy.disabled = true;
@@ -48,8 +49,8 @@ export class OutputPanel {
   showAnonymization(result) {
     const fragment = document.createDocumentFragment();
     for (const piece of segmentOutput(result.text, result.entities)) {
-      fragment.append('entity' in piece ? highlight(piece.text, piece.entity, piece.index) :
-                                          piece.text);
+      fragment.append(
+          'entity' in piece ? highlight(piece.text, piece.entity, piece.index) : piece.text);
     }
     this.output.replaceChildren(fragment);
     this.meta.textContent = anonymizeMeta(result.entities.length, result.stats.duration_ms);
@@ -73,11 +74,14 @@ export class OutputPanel {
   /** @param {ReadonlyArray<{type: string}>} entities */
   showLegend(entities) {
     const entries = legendEntries(entities).map(({family, label, count}) => {
-      const entry = element(
-          'span', {className: 'legend-entry', attributes: {'data-family': family, 'data-count': String(count)}});
-      entry.append(element('span', {className: 'legend-swatch', attributes: {'aria-hidden': 'true'}}),
-                   element('span', {className: 'legend-label', text: label}),
-                   element('span', {className: 'legend-count', text: String(count)}));
+      const entry = element('span', {
+        className: 'legend-entry',
+        attributes: {'data-family': family, 'data-count': String(count)}
+      });
+      entry.append(
+          element('span', {className: 'legend-swatch', attributes: {'aria-hidden': 'true'}}),
+          element('span', {className: 'legend-label', text: label}),
+          element('span', {className: 'legend-count', text: String(count)}));
       return entry;
     });
     this.legend.replaceChildren(...entries);
@@ -88,8 +92,9 @@ export class OutputPanel {
   showAlerts(alerts) {
     const items = alerts.map((alert) => {
       const item = element('li', {className: 'alert', attributes: {'data-code': alert.code}});
-      item.append(element('code', {className: 'alert-code', text: alert.code}),
-                  element('span', {className: 'alert-message', text: alert.message}));
+      item.append(
+          element('code', {className: 'alert-code', text: alert.code}),
+          element('span', {className: 'alert-message', text: alert.message}));
       return item;
     });
     this.alerts.replaceChildren(...items);
