@@ -31,5 +31,5 @@ fi
 ui_dir="$(dirname "$0")/../ui"
 if [[ ! -f $ui_dir/node_modules/.package-lock.json ||
       $ui_dir/package-lock.json -nt $ui_dir/node_modules/.package-lock.json ]]; then
-  npm ci --prefix "$ui_dir" --no-audit --no-fund
+  npm ci --prefix "$ui_dir" --ignore-scripts --no-audit --no-fund
 fi
