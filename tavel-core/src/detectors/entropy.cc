@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "detectors/builtin_pattern.h"
+#include "detectors/patterns/pattern_rule.h"
 
 namespace tavel {
 namespace {
 
+struct EntropyToken {
+  Pattern regex{"[A-Za-z0-9+/_\\-]{16,}={0,2}"};
+  EntropyToken() { require_compiled(regex, "entropy_token_regex"); }
+};
+
 const Pattern& entropy_token_regex() {
-  static const std::unique_ptr<const Pattern> pattern =
-      compile_builtin_pattern("entropy_token_regex", "[A-Za-z0-9+/_\\-]{16,}={0,2}");
-  return *pattern;
+  static const EntropyToken token;
+  return token.regex;
 }
 
 // Shannon entropy in bits per character; `counts` holds each byte's occurrences among `length`.
