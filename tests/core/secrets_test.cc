@@ -55,7 +55,7 @@ TEST(SecretRules, EmbeddedFileHoldsTheRulesInOrder) {
       {"authorization_basic", "BASIC_AUTH", 1, 1.0f},
       {"generic_api_key_assignment", "API_KEY", 1, 0.8f},
   };
-  const SecretRuleSet& rules = force_secret_rules();
+  const std::vector<SecretRule>& rules = force_secret_rules().rules;
   ASSERT_EQ(rules.size(), std::size(expected));
   for (std::size_t i = 0; i < rules.size(); ++i) {
     EXPECT_EQ(rules[i].id, expected[i].id) << i;
@@ -199,13 +199,14 @@ TEST(SecretRuleLoading, UnknownKeysAndTheArrayFormAreRead) {
       "  { id = \"c\", kind = \"k\", pattern = 'c', confidence = 1 },\n"
       "]\n");
   ASSERT_TRUE(rules.ok()) << core_error_diagnostic(rules.error());
-  ASSERT_EQ(rules.value().size(), 3u);
-  EXPECT_EQ(rules.value()[0].group, 0u);
-  EXPECT_EQ(rules.value()[0].confidence, 1.0f);
-  EXPECT_EQ(rules.value()[1].id, "b");
-  EXPECT_EQ(rules.value()[1].group, 1u);
-  EXPECT_EQ(rules.value()[1].confidence, 0.5f);
-  EXPECT_EQ(rules.value()[2].confidence, 1.0f);
+  const std::vector<SecretRule>& read = rules.value().rules;
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].group, 0u);
+  EXPECT_EQ(read[0].confidence, 1.0f);
+  EXPECT_EQ(read[1].id, "b");
+  EXPECT_EQ(read[1].group, 1u);
+  EXPECT_EQ(read[1].confidence, 0.5f);
+  EXPECT_EQ(read[2].confidence, 1.0f);
 }
 
 TEST(SecretRuleLoading, ErrorTexts) {

@@ -29,6 +29,22 @@ void find_needle(std::string_view text, std::string_view haystack, std::string_v
   }
 }
 
+// The full lower-case form of the text, line by line: most lines are ASCII and skip the ICU round
+// trip, and a line feed is neither cased nor case-ignorable, so no context-dependent mapping (the
+// final sigma) reaches across it and the result equals lower-casing the whole text at once.
+std::string lower_case_by_line(std::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t newline = text.find('\n', start);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    lower += unicode_lower(text.substr(start, end - start));
+    start = end;
+  }
+  return lower;
+}
+
 bool has_needle(const std::vector<DictionaryTerm>& terms) {
   for (const DictionaryTerm& term : terms) {
     if (!term.value.empty()) return true;
@@ -46,7 +62,7 @@ std::string_view dictionary_name() { return "dictionary"; }
 DetectorOutput detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text) {
   DetectorOutput output;
   if (!has_needle(terms)) return output;  // spares lower-casing the whole text for nothing
-  const std::string lower = unicode_lower(text);
+  const std::string lower = lower_case_by_line(text);
   const bool ignore_case = lower.size() == text.size();
   const std::string_view haystack = ignore_case ? std::string_view(lower) : text;
   auto search = [&](const std::string& needle, const EntityKind& kind) {

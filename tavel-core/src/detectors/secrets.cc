@@ -25,8 +25,8 @@ CoreError invalid_rule(std::string message) {
 Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text) {
   auto specs = read_rule_file(toml_text);
   if (!specs) return fail(invalid_rule(std::move(specs.error())));
-  SecretRuleSet rules;
-  rules.reserve(specs.value().size());
+  SecretRuleSet set;
+  std::vector<std::string> re2_texts;
   for (RuleSpec& spec : specs.value()) {
     auto pattern = std::make_unique<const Pattern>(spec.pattern);
     if (!pattern->ok()) return fail(invalid_rule("règle " + spec.id + " : " + pattern->error()));
@@ -35,10 +35,12 @@ Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text
       return fail(
           invalid_rule("règle " + spec.id + " : groupe " + std::to_string(group) + " inexistant"));
     }
-    rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
-                     spec.confidence.value_or(1.0f)});
+    re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
+                         spec.confidence.value_or(1.0f)});
   }
-  return rules;
+  set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
+  return set;
 }
 
 Result<SecretRuleSet, CoreError> load_secret_rules() {
@@ -62,9 +64,13 @@ const SecretRuleSet& force_secret_rules() {
 
 std::string_view secrets_name() { return "secrets"; }
 
-DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text) {
+DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
   DetectorOutput output;
-  for (const SecretRule& rule : rules) {
+  const std::vector<bool> may_match =
+      set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
+  for (std::size_t i = 0; i < set.rules.size(); ++i) {
+    if (!may_match[i]) continue;
+    const SecretRule& rule = set.rules[i];
     const bool with_groups = rule.group > 0;
     rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
       const std::optional<Span> span = with_groups ? match.groups[rule.group - 1] : match.whole;

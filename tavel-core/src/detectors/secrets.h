@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "detectors/rule_prefilter.h"
 #include "regex_dialect.h"
 #include "tavel/result.h"
 #include "tavel/types.h"
@@ -27,8 +28,12 @@ struct SecretRule {
   float confidence = 1.0f;
 };
 
-// The rules in file order (the order in which they run).
-using SecretRuleSet = std::vector<SecretRule>;
+// The rules in file order (the order in which they run), and a prefilter that finds in one pass
+// which rules can match a text at all (none: every rule runs).
+struct SecretRuleSet {
+  std::vector<SecretRule> rules;
+  std::unique_ptr<const RulePrefilter> prefilter;
+};
 
 // Reads and compiles a rule file. Fails with InvalidRule for "secrets.toml" holding the TOML
 // reader's message, "règle <id> : <reason>" for a pattern the engine refuses, or

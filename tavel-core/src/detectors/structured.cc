@@ -10,6 +10,7 @@
 
 #include "detectors/patterns/net.h"
 #include "detectors/patterns/pattern_rule.h"
+#include "detectors/rule_prefilter.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -23,24 +24,52 @@ std::string key_pattern(std::string_view key_words, std::string_view suffix) {
   return std::string(kKeyPrefix) + std::string(key_words) + std::string(suffix);
 }
 
-struct StructuredPatterns {
+// The five patterns, in the order the detector runs them.
+enum PatternIndex : std::size_t {
+  kPasswordKey,
+  kCliPassword,
+  kUsernameKey,
+  kHostKey,
+  kJdbc,
+  kPatternCount
+};
+
+constexpr std::array<std::string_view, kPatternCount> kPatternNames = {
+    "password_key_regex", "cli_password_regex", "username_key_regex", "host_key_regex",
+    "jdbc_regex"};
+
+std::array<std::string, kPatternCount> pattern_texts() {
+  return {
+      key_pattern("(?:password|passwd|passphrase|pwd|requirepass|mot_de_passe|motdepasse|mdp)",
+                  kValueSuffix),
+      R"((?i)--(?:requirepass|password|passwd|pwd|auth-token|api-key)[= ]+["']?([^\s"';]+)["']?)",
+      key_pattern(R"((?:username|user[_\-. ]?name|user[_\-. ]?id|userid|utilisateur|user|uid))",
+                  kValueSuffix),
+      key_pattern(R"((?:hostname|host|server|serveur|data[_\- ]?source))", kHostValueSuffix),
+      R"((?i)jdbc:[a-z0-9]+:(//)?[^\s\n\r]+)",
+  };
+}
+
+// Compiled once; the prefilter spares the scans of patterns that match nowhere in a text.
+class StructuredPatterns {
+ public:
   StructuredPatterns() {
-    require_compiled(password_key_regex, "password_key_regex");
-    require_compiled(cli_password_regex, "cli_password_regex");
-    require_compiled(username_key_regex, "username_key_regex");
-    require_compiled(host_key_regex, "host_key_regex");
-    require_compiled(jdbc_regex, "jdbc_regex");
+    const std::array<std::string, kPatternCount> texts = pattern_texts();
+    std::vector<std::string> re2_texts;
+    for (std::size_t i = 0; i < kPatternCount; ++i) {
+      patterns_[i] = std::make_unique<const Pattern>(texts[i]);
+      require_compiled(*patterns_[i], kPatternNames[i]);
+      re2_texts.push_back(translate_pattern(texts[i]).re2_text);
+    }
+    prefilter_ = std::make_unique<const RulePrefilter>(re2_texts);
   }
 
-  Pattern password_key_regex{key_pattern(
-      "(?:password|passwd|passphrase|pwd|requirepass|mot_de_passe|motdepasse|mdp)", kValueSuffix)};
-  Pattern cli_password_regex{
-      R"((?i)--(?:requirepass|password|passwd|pwd|auth-token|api-key)[= ]+["']?([^\s"';]+)["']?)"};
-  Pattern username_key_regex{key_pattern(
-      R"((?:username|user[_\-. ]?name|user[_\-. ]?id|userid|utilisateur|user|uid))", kValueSuffix)};
-  Pattern host_key_regex{
-      key_pattern(R"((?:hostname|host|server|serveur|data[_\- ]?source))", kHostValueSuffix)};
-  Pattern jdbc_regex{R"((?i)jdbc:[a-z0-9]+:(//)?[^\s\n\r]+)"};
+  const Pattern& operator[](PatternIndex index) const { return *patterns_[index]; }
+  std::vector<bool> may_match(std::string_view text) const { return prefilter_->may_match(text); }
+
+ private:
+  std::array<std::unique_ptr<const Pattern>, kPatternCount> patterns_;
+  std::unique_ptr<const RulePrefilter> prefilter_;
 };
 
 const StructuredPatterns& patterns() {
@@ -57,7 +86,7 @@ std::string_view slice(std::string_view text, Span span) {
 }
 
 void scan_host_keys(std::string_view text, std::vector<Candidate>& out) {
-  patterns().host_key_regex.for_each_match(text, true, [&](const PatternMatch& match) {
+  patterns()[kHostKey].for_each_match(text, true, [&](const PatternMatch& match) {
     const std::optional<Span>& value = match.groups[0];
     if (!value || is_template_value(slice(text, *value))) return;
     url_authority_candidates(slice(text, *value), value->start, out);
@@ -67,7 +96,7 @@ void scan_host_keys(std::string_view text, std::vector<Candidate>& out) {
 // Only URLs whose host follows an '@' without a "//" authority (jdbc:oracle:thin:@host:1521:SID);
 // an authority after "//" is the URL pattern's business.
 void scan_jdbc_urls(std::string_view text, std::vector<Candidate>& out) {
-  patterns().jdbc_regex.for_each_match(text, false, [&](const PatternMatch& match) {
+  patterns()[kJdbc].for_each_match(text, false, [&](const PatternMatch& match) {
     const std::string_view url = slice(text, match.whole);
     const std::size_t at = url.find('@');
     if (at == std::string_view::npos || url.substr(0, at).find("//") != std::string_view::npos) {
@@ -88,14 +117,19 @@ std::string_view structured_name() { return "structured"; }
 DetectorOutput detect_structured(std::string_view text) {
   DetectorOutput output;
   const StructuredPatterns& p = patterns();
-  scan_key_value(text, p.password_key_regex, KindTag::kPassword, "password", 1.0f,
-                 output.candidates);
-  scan_key_value(text, p.cli_password_regex, KindTag::kPassword, "cli_option", 1.0f,
-                 output.candidates);
-  scan_key_value(text, p.username_key_regex, KindTag::kUsername, "username", 0.8f,
-                 output.candidates);
-  scan_host_keys(text, output.candidates);
-  scan_jdbc_urls(text, output.candidates);
+  const std::vector<bool> may_match = p.may_match(text);
+  if (may_match[kPasswordKey]) {
+    scan_key_value(text, p[kPasswordKey], KindTag::kPassword, "password", 1.0f, output.candidates);
+  }
+  if (may_match[kCliPassword]) {
+    scan_key_value(text, p[kCliPassword], KindTag::kPassword, "cli_option", 1.0f,
+                   output.candidates);
+  }
+  if (may_match[kUsernameKey]) {
+    scan_key_value(text, p[kUsernameKey], KindTag::kUsername, "username", 0.8f, output.candidates);
+  }
+  if (may_match[kHostKey]) scan_host_keys(text, output.candidates);
+  if (may_match[kJdbc]) scan_jdbc_urls(text, output.candidates);
   return output;
 }
 
