@@ -5,7 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
+
+#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -23,38 +24,6 @@ struct ShapeError {
 template <typename T>
 using Read = Result<T, ShapeError>;
 
-void append_escaped(std::string_view text, std::string& out) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char code[16];
-          std::snprintf(code, sizeof code, "\\u{%x}", static_cast<unsigned>(c));
-          out += code;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
 // The shortest form that reads back, with ".0" on an integral value.
 std::string format_float(double value) {
   char buffer[64];
@@ -70,7 +39,7 @@ std::string describe(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
       out = "string ";
-      append_escaped(node.as_string()->get(), out);
+      append_quoted(node.as_string()->get(), out);
       return out;
     case toml::node_type::integer:
       return "integer `" + std::to_string(node.as_integer()->get()) + "`";
