@@ -52,6 +52,14 @@ TEST(DictionaryDetector, CaseModeIsChosenOncePerText) {
   EXPECT_EQ(found({term("acme"), term("\u03c9")}, text), (Founds{{7, "ACME", "PROJECT"}}));
 }
 
+// The text is lower-cased line by line; the final sigma must still see the end of its word.
+TEST(DictionaryDetector, FinalSigmaBeforeALineFeed) {
+  const std::string text = "\u039f\u0394\u039f\u03a3\nabc";  // ΟΔΟΣ
+  EXPECT_EQ(found({term("\u03bf\u03b4\u03bf\u03c2")}, text),  // οδος, final sigma
+            (Founds{{0, "\u039f\u0394\u039f\u03a3", "PROJECT"}}));
+  EXPECT_EQ(found({term("\u03bf\u03b4\u03bf\u03c3")}, text), Founds{});  // medial sigma
+}
+
 TEST(DictionaryDetector, OccurrencesNeverOverlap) {
   EXPECT_EQ(found({term("aba")}, "ababa"), Founds{});
   // The overlapping occurrence at 2 would stand alone, but the search resumes after the first.
