@@ -54,7 +54,7 @@ TEST(DictionaryDetector, CaseModeIsChosenOncePerText) {
 
 // The text is lower-cased line by line; the final sigma must still see the end of its word.
 TEST(DictionaryDetector, FinalSigmaBeforeALineFeed) {
-  const std::string text = "\u039f\u0394\u039f\u03a3\nabc";  // ΟΔΟΣ
+  const std::string text = "\u039f\u0394\u039f\u03a3\nabc";   // ΟΔΟΣ
   EXPECT_EQ(found({term("\u03bf\u03b4\u03bf\u03c2")}, text),  // οδος, final sigma
             (Founds{{0, "\u039f\u0394\u039f\u03a3", "PROJECT"}}));
   EXPECT_EQ(found({term("\u03bf\u03b4\u03bf\u03c3")}, text), Founds{});  // medial sigma
