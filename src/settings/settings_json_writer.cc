@@ -1,47 +1,13 @@
-#include <cstdio>
-
 #include "settings/float_text.h"
 #include "settings/settings_json.h"
+#include "settings/string_escapes.h"
 
 namespace tavel {
 namespace {
 
 void append_json_string(std::string_view text, std::string& out) {
   out += '"';
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += ch;
-        }
-    }
-  }
+  append_escaped(text, kJsonEscapes, out);
   out += '"';
 }
 

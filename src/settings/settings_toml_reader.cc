@@ -17,8 +17,17 @@
 namespace tavel {
 namespace {
 
-TextSpan span_of(const toml::source_region& region) {
-  return {region.begin.line, region.begin.column, region.end.line, region.end.column};
+// The position lines when the region has a position, else the message with the key path.
+std::string located_error(std::string_view text, const toml::source_region& region,
+                          std::string_view message, const std::string& key_path) {
+  if (region.begin.line > 0) {
+    const TextSpan span{region.begin.line, region.begin.column, region.end.line, region.end.column};
+    return toml_error_text(text, span, message);
+  }
+  std::string out(message);
+  out += '\n';
+  if (!key_path.empty()) out += "in `" + key_path + "`\n";
+  return out;
 }
 
 bool comes_before(const toml::source_position& a, const toml::source_position& b) {
@@ -109,13 +118,7 @@ class TomlNode final : public SettingsNode {
   }
 
   std::string error(std::string_view message) const override {
-    const toml::source_region& region = node_.source();
-    if (region.begin.line > 0) return toml_error_text(text_, span_of(region), message);
-    std::string out(message);
-    out += '\n';
-    const std::string path = key_path();
-    if (!path.empty()) out += "in `" + path + "`\n";
-    return out;
+    return located_error(text_, node_.source(), message, key_path());
   }
 
   bool is_unit() const override {
@@ -150,13 +153,13 @@ Result<toml::table, std::string> parse_toml(std::string_view text) {
   try {
     return toml::parse(text);
   } catch (const toml::parse_error& error) {
-    return fail(toml_error_text(text, span_of(error.source()), error.description()));
+    return fail(located_error(text, error.source(), error.description(), {}));
   }
 #else
   toml::parse_result result = toml::parse(text);
   if (!result) {
     const toml::parse_error& error = result.error();
-    return fail(toml_error_text(text, span_of(error.source()), error.description()));
+    return fail(located_error(text, error.source(), error.description(), {}));
   }
   return std::move(result).table();
 #endif

@@ -1,10 +1,10 @@
 #include "settings/settings_toml_writer.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 #include "settings/float_text.h"
+#include "settings/string_escapes.h"
 #include "settings/value_messages.h"
 
 namespace tavel {
@@ -22,43 +22,6 @@ bool fits_literal_string(std::string_view text) {
   return text.find("'''") == std::string_view::npos && (text.empty() || text.back() != '\'');
 }
 
-void append_basic_escaped(std::string_view text, bool keep_line_feeds, std::string& out) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += keep_line_feeds ? "\n" : "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (is_control(c)) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += ch;
-        }
-    }
-  }
-}
-
 std::string toml_string(std::string_view text) {
   const bool multi_line = text.find('\n') != std::string_view::npos;
   std::string out;
@@ -74,7 +37,7 @@ std::string toml_string(std::string_view text) {
   const std::string_view quotes = multi_line ? "\"\"\"" : "\"";
   out += quotes;
   if (multi_line) out += '\n';
-  append_basic_escaped(text, multi_line, out);
+  append_escaped(text, multi_line ? kTomlMultiLineEscapes : kTomlEscapes, out);
   out += quotes;
   return out;
 }

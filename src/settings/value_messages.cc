@@ -1,47 +1,12 @@
 #include "settings/value_messages.h"
 
-#include <cstdio>
-
-#include "tavel/text.h"
+#include "settings/string_escapes.h"
 
 namespace tavel {
 
 std::string describe_string(std::string_view text) {
   std::string out = "string \"";
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t length = 0;
-    const char32_t c = decode_utf8(text, pos, &length);
-    pos += length;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case 0:
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-          char escape[16];
-          std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          append_utf8(c, out);
-        }
-    }
-  }
+  append_escaped(text, kJsonEscapes, out);
   out += '"';
   return out;
 }

@@ -241,7 +241,7 @@ TEST(SettingsFromToml, ValueMessages) {
       {"records", "substitutes = \"x\"",
        "invalid type: string \"x\", expected struct SubstituteConfig"},
       {"escapes", "entropy = \"a\\\"\\\\\\t\\u0001\"",
-       "invalid type: string \"a\\\"\\\\\\t\\u{1}\", expected struct EntropySettings"},
+       "invalid type: string \"a\\\"\\\\\\t\\u0001\", expected struct EntropySettings"},
       {"mode table of two", "mode = { ollama = {}, gliner = {} }",
        "invalid value: map, expected map with a single key"},
       {"mode table not empty", "[mode.ollama]\nx = 1", "invalid type: map, expected unit"},
