@@ -1,7 +1,7 @@
 // Each record is described once, as a table of its fields (key and reader, in field order); one
-// generic reader walks a table by key or an array by position against that description. A field
 // generic reader walks a table by key or an array by position against that description. Fields are
 // read into a local copy of the record, so a failure leaves the caller's record untouched.
+
 #include "settings/settings_records.h"
 
 #include <cstdint>
