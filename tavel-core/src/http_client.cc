@@ -45,8 +45,8 @@ struct Exchange {
 };
 
 std::string origin_key(const RequestTarget& target) {
-  return (target.https ? "https://[" : "http://[") + target.host + "]:" +
-         std::to_string(target.port);
+  return (target.https ? "https://[" : "http://[") + target.host +
+         "]:" + std::to_string(target.port);
 }
 
 std::string_view transport_error_text(httplib::Error error, bool timed_out) {
@@ -164,7 +164,8 @@ class HttpClient::ConnectionPool {
   // Keeps the client when no other is idle for its origin and the pool is not full.
   void give_back(const RequestTarget& target, std::unique_ptr<httplib::ClientImpl> client) {
     std::lock_guard lock(mutex_);
-    if (idle_.size() < kMaxIdleConnections) idle_.try_emplace(origin_key(target), std::move(client));
+    if (idle_.size() < kMaxIdleConnections)
+      idle_.try_emplace(origin_key(target), std::move(client));
   }
 
  private:
@@ -222,8 +223,8 @@ HttpResult HttpClient::send(Method method, std::string_view url, std::string bod
       continue;
     }
     if (exchange.error != httplib::Error::Success) {
-      return fail(HttpFailure{true, std::string(transport_error_text(exchange.error,
-                                                                     exchange.timed_out))});
+      return fail(
+          HttpFailure{true, std::string(transport_error_text(exchange.error, exchange.timed_out))});
     }
     return HttpReply{status, current, std::move(exchange.body)};
   }

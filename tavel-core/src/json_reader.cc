@@ -252,7 +252,8 @@ class Parser {
     out.type = JsonValue::Type::kArray;
     out.at = position();
     skip_white_space();
-    if (!at_end() && peek() == ']') {
+    if (at_end()) return error("EOF while parsing a list");
+    if (peek() == ']') {
       ++pos_;
       out.end = position();
       return true;
@@ -278,7 +279,8 @@ class Parser {
     out.type = JsonValue::Type::kObject;
     out.at = position();
     skip_white_space();
-    if (!at_end() && peek() == '}') {
+    if (at_end()) return error("EOF while parsing an object");
+    if (peek() == '}') {
       ++pos_;
       out.end = position();
       return true;
@@ -353,7 +355,8 @@ Result<JsonRecord, std::string> JsonRecord::open(const JsonValue& value, std::st
     const auto field = std::find(fields.begin(), fields.end(), member.key);
     if (field == fields.end()) continue;
     const auto index = static_cast<std::size_t>(field - fields.begin());
-    if (seen[index]) return fail(json_error("duplicate field `" + member.key + "`", member.key_end));
+    if (seen[index])
+      return fail(json_error("duplicate field `" + member.key + "`", member.key_end));
     seen[index] = true;
   }
   return JsonRecord(value);
@@ -372,9 +375,9 @@ Result<const JsonValue*, std::string> JsonRecord::require(std::string_view name)
 }
 
 std::string json_type_error(const JsonValue& value, std::string_view expected) {
-  return json_error("invalid type: " + std::string(type_name(value)) + ", expected " +
-                        std::string(expected),
-                    value.at);
+  return json_error(
+      "invalid type: " + std::string(type_name(value)) + ", expected " + std::string(expected),
+      value.at);
 }
 
 Result<std::string, std::string> read_json_string(const JsonValue& value) {

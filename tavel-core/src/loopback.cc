@@ -13,7 +13,8 @@ bool is_loopback_address(std::string_view host) {
 Result<Unit, CoreError> check_loopback_url(std::string_view url) {
   const auto parts = split_url(url);
   if (!parts || (parts->scheme != "http" && parts->scheme != "https") ||
-      parts->authority.find('@') != std::string_view::npos || (parts->host != "localhost" && !is_loopback_address(parts->host))) {
+      parts->authority.find('@') != std::string_view::npos ||
+      (parts->host != "localhost" && !is_loopback_address(parts->host))) {
     return fail(CoreError::non_loopback_url(std::string(url)));
   }
   return Unit{};

@@ -77,8 +77,9 @@ Result<std::vector<ResolvedAddress>, CoreError> loopback_addresses(const addrinf
       address.length = entry->ai_addrlen;
     }
     if (!address.is_loopback()) {
-      return fail(CoreError::non_loopback_url(std::string(url) + " — " + std::string(host) +
-                                              " ne se résout pas uniquement vers la boucle locale"));
+      return fail(
+          CoreError::non_loopback_url(std::string(url) + " — " + std::string(host) +
+                                      " ne se résout pas uniquement vers la boucle locale"));
     }
     addresses.push_back(address);
   }

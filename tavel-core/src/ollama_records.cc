@@ -79,11 +79,12 @@ std::string unreadable_json_reply(std::string_view endpoint, std::string_view js
 }
 
 Result<std::vector<ModelInfo>, std::string> read_tags_response(std::string_view body) {
-  return read_document(body, [](const JsonValue& value) -> Result<std::vector<ModelInfo>, std::string> {
-    auto record = JsonRecord::open(value, "TagsResponse", {"models"});
-    if (!record) return fail(std::move(record.error()));
-    return read_list<ModelInfo>(record.value().find("models"), read_model_info);
-  });
+  return read_document(
+      body, [](const JsonValue& value) -> Result<std::vector<ModelInfo>, std::string> {
+        auto record = JsonRecord::open(value, "TagsResponse", {"models"});
+        if (!record) return fail(std::move(record.error()));
+        return read_list<ModelInfo>(record.value().find("models"), read_model_info);
+      });
 }
 
 Result<std::string, std::string> read_chat_content(std::string_view body) {
@@ -101,13 +102,12 @@ Result<std::string, std::string> read_chat_content(std::string_view body) {
 }
 
 Result<std::vector<ProposedEntity>, std::string> read_proposed_entities(std::string_view content) {
-  return read_document(content,
-                       [](const JsonValue& value) -> Result<std::vector<ProposedEntity>, std::string> {
-                         auto record = JsonRecord::open(value, "ProposedEntities", {"entities"});
-                         if (!record) return fail(std::move(record.error()));
-                         return read_list<ProposedEntity>(record.value().find("entities"),
-                                                          read_proposed_entity);
-                       });
+  return read_document(
+      content, [](const JsonValue& value) -> Result<std::vector<ProposedEntity>, std::string> {
+        auto record = JsonRecord::open(value, "ProposedEntities", {"entities"});
+        if (!record) return fail(std::move(record.error()));
+        return read_list<ProposedEntity>(record.value().find("entities"), read_proposed_entity);
+      });
 }
 
 }  // namespace tavel

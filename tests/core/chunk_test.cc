@@ -71,8 +71,7 @@ TEST(ChunkText, CutsAfterTheLastLineFeedElseSpaceOfTheLastQuarter) {
 TEST(ChunkText, NeverSplitsACharacter) {
   // A three-byte character over bytes 9 to 11: the first window stops before it.
   const std::string text = "aaaaaaaaa\u20acbbbbbbbbb";
-  EXPECT_EQ(windows_of(text, 10, 0),
-            (Windows{{"aaaaaaaaa", 0}, {"\u20acbbbbbbb", 9}, {"bb", 19}}));
+  EXPECT_EQ(windows_of(text, 10, 0), (Windows{{"aaaaaaaaa", 0}, {"\u20acbbbbbbb", 9}, {"bb", 19}}));
   // The next start steps back to a character boundary too, so windows share a byte more.
   const std::string e3 = "\u00e9\u00e9\u00e9";
   EXPECT_EQ(windows_of(e3 + e3, 6, 3), (Windows{{e3, 0}, {e3, 2}, {e3, 4}, {e3, 6}}));
@@ -99,8 +98,8 @@ TEST(ChunkText, WindowsCoverTheTextInOrder) {
     const std::size_t max = std::uniform_int_distribution(0, 40)(random);
     const std::size_t overlap = std::uniform_int_distribution(0, 30)(random);
     const auto chunks = chunk_text(text, max, overlap);
-    SCOPED_TRACE(testing::Message() << "round " << round << " max " << max << " overlap "
-                                    << overlap);
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " max " << max << " overlap " << overlap);
     if (text.empty()) {
       EXPECT_TRUE(chunks.empty());
       continue;

@@ -20,8 +20,8 @@
 namespace tavel {
 namespace {
 
-using test_support::FakeModelServer;
 using test_support::cut_body_after;
+using test_support::FakeModelServer;
 using test_support::redirect_reply;
 using test_support::reply;
 using test_support::stall_body_after;

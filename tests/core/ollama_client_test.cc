@@ -65,8 +65,7 @@ TEST(NewOllamaClient, PinsLocalhostToAnAddressWithThePortWrittenOut) {
   const std::string port = std::to_string(server.port());
   EXPECT_EQ(base_url_of("http://localhost:" + port), "http://127.0.0.1:" + port);
   EXPECT_EQ(base_url_of("http://[localhost]:" + port + "/x/"), "http://127.0.0.1:" + port + "/x");
-  EXPECT_EQ(base_url_of("http://localhost:+" + port + "?q#f"),
-            "http://127.0.0.1:" + port + "?q#f");
+  EXPECT_EQ(base_url_of("http://localhost:+" + port + "?q#f"), "http://127.0.0.1:" + port + "?q#f");
   EXPECT_EQ(base_url_of("http://localhost"), "http://127.0.0.1:80");
   EXPECT_EQ(base_url_of("https://localhost/"), "https://127.0.0.1:443");
   EXPECT_TRUE(server.requests().empty()) << "a probe sends nothing";
@@ -277,7 +276,8 @@ TEST(NewOllamaClient, LocalhostMustResolveToLoopbackOnly) {
   const std::string port = std::to_string(listener.port());
   const std::string url = "http://localhost:" + port;
   const std::string refused = "error: URL de détecteur refusée : seul le loopback est autorisé (" +
-                              url + " — localhost ne se résout pas uniquement vers la boucle locale)";
+                              url +
+                              " — localhost ne se résout pas uniquement vers la boucle locale)";
   struct Case {
     const char* name;
     std::string hosts;
@@ -371,10 +371,9 @@ TEST(ListModels, UnreadableRepliesGiveTheReadersMessage) {
     server.script("/api/tags", {reply(200, std::string(body))});
     const auto models = list_models(client.value());
     ASSERT_FALSE(models.ok()) << body;
-    EXPECT_EQ(models.error(),
-              CoreError::detector_failed(
-                  "ollama", "réponse /api/tags illisible : Failed to read JSON: " +
-                                std::string(message)))
+    EXPECT_EQ(models.error(), CoreError::detector_failed(
+                                  "ollama", "réponse /api/tags illisible : Failed to read JSON: " +
+                                                std::string(message)))
         << body;
   }
 }

@@ -1,19 +1,19 @@
 #include "fake_model_server.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 namespace tavel::test_support {
 namespace {
 
 RecordedRequest record(const httplib::Request& request) {
-  RecordedRequest recorded{request.method, request.path, request.target, {}, request.body,
-                           request.remote_port};
+  RecordedRequest recorded{request.method, request.path,       request.target, {},
+                           request.body,   request.remote_port};
   for (const auto& [name, value] : request.headers) {
     // cpp-httplib adds the connection's addresses as pseudo-headers.
     if (name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" ||
@@ -64,7 +64,8 @@ ScriptedReply cut_body_after(ScriptedReply scripted, std::size_t bytes) {
 
 std::string RecordedRequest::header(std::string_view name) const {
   const auto same_letters = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   for (const auto& [key, value] : headers) {
     if (std::ranges::equal(key, name, same_letters)) return value;

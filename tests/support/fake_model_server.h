@@ -68,8 +68,8 @@ ScriptedReply cut_body_after(ScriptedReply scripted, std::size_t bytes);
 
 struct RecordedRequest {
   std::string method;
-  std::string path;    // decoded, without the query
-  std::string target;  // as written in the request line
+  std::string path;                                 // decoded, without the query
+  std::string target;                               // as written in the request line
   std::multimap<std::string, std::string> headers;  // names as sent; no connection details
   std::string body;                                 // the exact bytes received
   int remote_port = 0;  // tells connections apart: requests on one kept-alive connection share it

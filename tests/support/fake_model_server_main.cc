@@ -42,7 +42,8 @@ ScriptedReply reply_from_json(const json& item) {
     reply.headers.emplace_back(name, value.get<std::string>());
   }
   reply.head_delay = std::chrono::milliseconds(item.value("head_delay_ms", 0));
-  if (item.contains("partial_body")) reply.partial_body = item.at("partial_body").get<std::size_t>();
+  if (item.contains("partial_body"))
+    reply.partial_body = item.at("partial_body").get<std::size_t>();
   reply.close_after_partial_body = item.value("close_after_partial_body", false);
   return reply;
 }
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     std::cerr << "fake_model_server: " << error.what() << "\n";
     return 1;
   }
-  if (options.contains("tags")) server.script("/api/tags", {tavel::test_support::reply(200, options["tags"])});
+  if (options.contains("tags"))
+    server.script("/api/tags", {tavel::test_support::reply(200, options["tags"])});
   if (options.contains("chat-content")) {
     server.script("/api/chat", {tavel::test_support::chat_reply(options["chat-content"])});
   }

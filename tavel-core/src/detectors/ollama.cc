@@ -2,16 +2,14 @@
 // failed exchange or an unreadable reply body ends the window at once: they tell of the server,
 // and asking again would only wait again. An unreadable `content` is the model's own slip, so it
 // is asked for again, up to max_retries more times.
-#include "tavel/ollama_detector.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "chunk.h"
 #include "http_client.h"
 #include "ollama_records.h"
+#include "tavel/ollama_detector.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -90,9 +88,9 @@ Result<std::vector<ProposedEntity>, Alert> ask_model(const OllamaClient& client,
     if (proposals) return std::move(proposals.value());
     last_error = "JSON invalide : " + proposals.error();
   }
-  return fail(Alert{last_error + " après " + std::to_string(attempts) +
-                        " tentative(s) — extrait ignoré.",
-                    AlertCode::kModelInvalidJson});
+  return fail(
+      Alert{last_error + " après " + std::to_string(attempts) + " tentative(s) — extrait ignoré.",
+            AlertCode::kModelInvalidJson});
 }
 
 // Starts of the occurrences of `value` in `text` that stand as whole words. The search resumes
@@ -159,14 +157,14 @@ DetectorOutput OllamaDetector::detect(std::string_view text) {
     add_candidates(window, proposals.value(), label, output.candidates, counts);
   }
   if (counts.absent_values > 0) {
-    output.alerts.push_back({std::to_string(counts.absent_values) +
-                                 " valeur(s) absente(s) du texte ont été ignorées.",
-                             AlertCode::kModelUnknownValue});
+    output.alerts.push_back(
+        {std::to_string(counts.absent_values) + " valeur(s) absente(s) du texte ont été ignorées.",
+         AlertCode::kModelUnknownValue});
   }
   if (counts.unknown_types > 0) {
-    output.alerts.push_back({std::to_string(counts.unknown_types) +
-                                 " entité(s) d'un type inconnu ont été ignorées.",
-                             AlertCode::kModelUnknownType});
+    output.alerts.push_back(
+        {std::to_string(counts.unknown_types) + " entité(s) d'un type inconnu ont été ignorées.",
+         AlertCode::kModelUnknownType});
   }
   if (failed == 0) {
     output.status = RunStatus::kComplete;
