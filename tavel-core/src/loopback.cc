@@ -4,6 +4,7 @@
 #include "url_parts.h"
 
 namespace tavel {
+
 bool is_loopback_address(std::string_view host) {
   if (const auto v4 = parse_ipv4(host)) return (*v4)[0] == 127;
   if (const auto v6 = parse_ipv6(host)) return *v6 == Ipv6Groups{0, 0, 0, 0, 0, 0, 0, 1};
