@@ -14,13 +14,6 @@ constexpr int kMaxDepth = 128;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_integer_literal(std::string_view number) {
   return number.find_first_of(".eE") == std::string_view::npos;
 }
@@ -143,13 +136,16 @@ class Parser {
   }
 
   bool parse_hex4(char32_t& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
+    const std::string_view digits = text_.substr(pos_, 4);
+    std::uint16_t number = 0;
+    const char* end = std::from_chars(digits.data(), digits.data() + digits.size(), number, 16).ptr;
+    pos_ += static_cast<std::size_t>(end - digits.data());
+    if (end != digits.data() + 4) {
       if (at_end()) return error("EOF while parsing a string");
-      const int digit = hex_value(text_[pos_++]);
-      if (digit < 0) return error("invalid escape");
-      value = value * 16 + static_cast<char32_t>(digit);
+      ++pos_;
+      return error("invalid escape");
     }
+    value = number;
     return true;
   }
 
@@ -237,8 +233,36 @@ class Parser {
     }
   }
 
-  // After a comma: white space, then anything but the closing bracket.
-  bool refuse_trailing_comma(char close) {
+  // Reads the opening bracket and the white space after it; `closed` tells whether the closing
+  // bracket followed at once.
+  bool open_container(JsonValue& out, JsonValue::Type type, char close, std::string_view eof,
+                      bool& closed) {
+    ++pos_;
+    out.type = type;
+    out.at = position();
+    skip_white_space();
+    if (at_end()) return error(eof);
+    closed = peek() == close;
+    if (closed) {
+      ++pos_;
+      out.end = position();
+    }
+    return true;
+  }
+
+  // After an element: the closing bracket (`closed` set), or a comma that the closing bracket
+  // does not follow.
+  bool next_element(JsonValue& out, char close, std::string_view eof, std::string_view expected,
+                    bool& closed) {
+    skip_white_space();
+    if (at_end()) return error(eof);
+    const char c = text_[pos_++];
+    closed = c == close;
+    if (closed) {
+      out.end = position();
+      return true;
+    }
+    if (c != ',') return error(expected);
     skip_white_space();
     if (!at_end() && peek() == close) {
       ++pos_;
@@ -248,65 +272,36 @@ class Parser {
   }
 
   bool parse_array(JsonValue& out, int depth) {
-    ++pos_;
-    out.type = JsonValue::Type::kArray;
-    out.at = position();
-    skip_white_space();
-    if (at_end()) return error("EOF while parsing a list");
-    if (peek() == ']') {
-      ++pos_;
-      out.end = position();
-      return true;
-    }
-    for (;;) {
+    constexpr std::string_view kEof = "EOF while parsing a list";
+    bool closed = false;
+    if (!open_container(out, JsonValue::Type::kArray, ']', kEof, closed)) return false;
+    while (!closed) {
       JsonValue item;
       if (!parse_value(item, depth + 1)) return false;
       out.items.push_back(std::move(item));
-      skip_white_space();
-      if (at_end()) return error("EOF while parsing a list");
-      const char c = text_[pos_++];
-      if (c == ']') {
-        out.end = position();
-        return true;
-      }
-      if (c != ',') return error("expected `,` or `]`");
-      if (!refuse_trailing_comma(']')) return false;
+      if (!next_element(out, ']', kEof, "expected `,` or `]`", closed)) return false;
     }
+    return true;
   }
 
   bool parse_object(JsonValue& out, int depth) {
-    ++pos_;
-    out.type = JsonValue::Type::kObject;
-    out.at = position();
-    skip_white_space();
-    if (at_end()) return error("EOF while parsing an object");
-    if (peek() == '}') {
-      ++pos_;
-      out.end = position();
-      return true;
-    }
-    for (;;) {
-      skip_white_space();
-      if (at_end()) return error("EOF while parsing an object");
+    constexpr std::string_view kEof = "EOF while parsing an object";
+    bool closed = false;
+    if (!open_container(out, JsonValue::Type::kObject, '}', kEof, closed)) return false;
+    while (!closed) {  // white space is already skipped here
+      if (at_end()) return error(kEof);
       if (text_[pos_++] != '"') return error("key must be a string");
       JsonMember member;
       if (!parse_string(member.key)) return false;
       member.key_end = position();
       skip_white_space();
-      if (at_end()) return error("EOF while parsing an object");
+      if (at_end()) return error(kEof);
       if (text_[pos_++] != ':') return error("expected `:`");
       if (!parse_value(member.value, depth + 1)) return false;
       out.members.push_back(std::move(member));
-      skip_white_space();
-      if (at_end()) return error("EOF while parsing an object");
-      const char c = text_[pos_++];
-      if (c == '}') {
-        out.end = position();
-        return true;
-      }
-      if (c != ',') return error("expected `,` or `}`");
-      if (!refuse_trailing_comma('}')) return false;
+      if (!next_element(out, '}', kEof, "expected `,` or `}`", closed)) return false;
     }
+    return true;
   }
 
   std::string_view text_;

@@ -38,7 +38,8 @@ ScriptedReply reply_from_json(const json& item) {
   reply.status = item.value("status", reply.status);
   reply.body = item.value("body", reply.body);
   reply.content_type = item.value("content_type", reply.content_type);
-  for (const auto& [name, value] : item.value("headers", json::object()).items()) {
+  const json headers = item.value("headers", json::object());
+  for (const auto& [name, value] : headers.items()) {
     reply.headers.emplace_back(name, value.get<std::string>());
   }
   reply.head_delay = std::chrono::milliseconds(item.value("head_delay_ms", 0));
@@ -51,7 +52,8 @@ ScriptedReply reply_from_json(const json& item) {
 void load_script(FakeModelServer& server, const std::string& path) {
   std::ifstream file(path);
   if (!file) throw std::runtime_error("cannot read " + path);
-  for (const auto& [route, replies] : json::parse(file).items()) {
+  const json script = json::parse(file);
+  for (const auto& [route, replies] : script.items()) {
     std::vector<ScriptedReply> scripted;
     for (const json& item : replies) scripted.push_back(reply_from_json(item));
     server.script(route, std::move(scripted));
