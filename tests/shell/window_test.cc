@@ -307,6 +307,35 @@ TEST_F(PageTest, ClipboardServiceReachesTheDesktopClipboard) {
   EXPECT_EQ(await("return await invoke('clipboard_read');"), "");
 }
 
+TEST_F(PageTest, PageUsesTheWebviewClipboardOnAClick) {
+  open_page();
+  run(R"(
+    for (const [id, action] of [
+        ['copy', () => navigator.clipboard.writeText('exporté ✓')],
+        ['paste', () => navigator.clipboard.readText()]]) {
+      const button = document.createElement('button');
+      button.id = id;
+      button.textContent = id;
+      button.addEventListener('click', () => action().then(
+          (text) => { window[id] = text === undefined ? 'done' : text; },
+          (error) => { window[id] = 'refused: ' + error; }));
+      document.body.appendChild(button);
+    }
+    return null;)");
+  page_->click("#copy");
+  EXPECT_TRUE(eventually([&] { return run("return window.copy;") == "done"; }, kChangeTimeout))
+      << run("return window.copy;");
+  EXPECT_EQ(tool({"xclip", "-o", "-selection", "clipboard"}), "exporté ✓");
+
+  // The webview reads the MIME text type that desktop applications offer; xclip offers one
+  // target only, so it is told which.
+  tool({"sh", "-c",
+        "printf %s 'importé' | xclip -selection clipboard -t 'text/plain;charset=utf-8'"});
+  page_->click("#paste");
+  EXPECT_TRUE(eventually([&] { return run("return window.paste;") == "importé"; }, kChangeTimeout))
+      << run("return window.paste;");
+}
+
 TEST_F(PageTest, FollowsTheDesktopColorScheme) {
   FakeSettingsPortal portal(desktop_.bus_address(), 1);
   open_page();

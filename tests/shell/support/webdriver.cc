@@ -75,6 +75,13 @@ json WebDriverSession::execute_async(const std::string& body) {
               {{"script", script}, {"args", json::array()}});
 }
 
+void WebDriverSession::click(const std::string& css) {
+  const json element = call("POST", "/session/" + session_ + "/element",
+                            {{"using", "css selector"}, {"value", css}});
+  const std::string id = element.begin().value().get<std::string>();
+  call("POST", "/session/" + session_ + "/element/" + id + "/click", json::object());
+}
+
 std::string WebDriverSession::url() {
   return call("GET", "/session/" + session_ + "/url").get<std::string>();
 }

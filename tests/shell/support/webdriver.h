@@ -29,6 +29,9 @@ class WebDriverSession {
 
   std::string url();
 
+  // Clicks the element that `css` selects, as the user would (a user gesture for the page).
+  void click(const std::string& css);
+
  private:
   nlohmann::json call(const std::string& method, const std::string& path,
                       const nlohmann::json& body = nullptr);
