@@ -9,9 +9,9 @@
 namespace tavel {
 
 // Finds the per-user configuration directory (a start without one fails with
-// "répertoire de configuration introuvable : unknown path") and registers the global shortcut of
-// the default settings. Reading settings.toml and handing the application state to the shell
-// join here with the settings and state code.
+// "répertoire de configuration introuvable : unknown path"), loads the settings (or the defaults)
+// and registers their global shortcut. The session and the application state built from them
+// join here with the state code.
 Result<Unit, std::string> setup_application(shell::App& app);
 
 }  // namespace tavel

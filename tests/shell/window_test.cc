@@ -5,6 +5,7 @@
 // paths set by the build.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,38 @@ TEST_F(WindowTest, ShortcutTextIsGrabbedOnlyWhenItParses) {
     ASSERT_TRUE(x.wait_for_window(app.pid(), "Tessavel", kWindowTimeout).has_value());
     EXPECT_EQ(!x.can_grab_key("s", kControlShift), test.grabbed) << "'" << test.text << "'";
   }
+}
+
+TEST_F(WindowTest, RegistersTheShortcutOfTheSettingsFile) {
+  const auto dir = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+                   build_app_manifest(page_asset_table()).identifier;
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "settings.toml") << "global_shortcut = \"Alt+Shift+K\"\n";
+  ChildProcess app(ChildOptions{.argv = {app_binary()}});
+  X11Desktop x;
+  ASSERT_TRUE(x.wait_for_window(app.pid(), "Tessavel", kWindowTimeout).has_value());
+  EXPECT_FALSE(x.can_grab_key("k", X11Desktop::kAlt | X11Desktop::kShift));
+  EXPECT_TRUE(x.can_grab_key("s", kControlShift)) << "the default is not registered as well";
+}
+
+TEST_F(WindowTest, StartWithoutConfigurationDirectoryFails) {
+  // A user id without a user-database entry, with neither HOME nor XDG_CONFIG_HOME set.
+  if (geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
+  const uid_t stranger = 54321;
+  ASSERT_EQ(getpwuid(stranger), nullptr);
+  const std::string log = desktop_.home() + "/stderr.log";
+  ChildProcess app(ChildOptions{.argv = {app_binary()},
+                                .env = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}},
+                                .user = stranger,
+                                .output_file = log});
+  const auto status = app.wait_for(kWindowTimeout);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT);
+  std::ifstream in(log);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("répertoire de configuration introuvable : unknown path\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(WindowTest, RunsWithStandardDescriptorsClosed) {

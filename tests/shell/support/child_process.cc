@@ -67,6 +67,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
       dup2(out, STDERR_FILENO);
       close(out);
     }
+    if (options.user && (setgid(*options.user) != 0 || setuid(*options.user) != 0)) _exit(126);
     if (options.close_standard_descriptors) {
       close(STDIN_FILENO);
       close(STDOUT_FILENO);

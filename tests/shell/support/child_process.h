@@ -17,7 +17,8 @@ struct ChildOptions {
   // Changes to this process's environment for the child: a value sets, nullopt removes.
   std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
   bool close_standard_descriptors = false;
-  std::string output_file = {};  // standard output and error go here when set
+  std::optional<uid_t> user = {};  // runs as this user and group id (the caller being root)
+  std::string output_file = {};    // standard output and error go here when set
 };
 
 // A started program. Stops it (SIGTERM, then SIGKILL) when released, unless it has ended.

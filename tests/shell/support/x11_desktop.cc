@@ -132,7 +132,7 @@ void X11Desktop::close(XWindow window) {
 }
 
 bool X11Desktop::can_grab_key(const char* key, unsigned modifiers) {
-  static_assert(kShift == ShiftMask && kControl == ControlMask);
+  static_assert(kShift == ShiftMask && kControl == ControlMask && kAlt == Mod1Mask);
   const KeyCode keycode = XKeysymToKeycode(display_, XStringToKeysym(key));
   const Window root = DefaultRootWindow(display_);
   last_error = 0;

@@ -44,6 +44,7 @@ class X11Desktop {
 
   static constexpr unsigned kShift = 1 << 0;    // ShiftMask
   static constexpr unsigned kControl = 1 << 2;  // ControlMask
+  static constexpr unsigned kAlt = 1 << 3;      // Mod1Mask
 
   // Whether this client can grab the key named `key` (an X keysym name) with `modifiers` on the
   // root window, that is, no other client holds that combination. The grab is undone at once.
