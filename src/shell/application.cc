@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -125,7 +126,7 @@ void App::run() {
   impl_->open_window();
   if (impl_->setup_hook) {
     auto setup = impl_->setup_hook(*this);
-    if (!setup) fatal("l'application n'a pas pu démarrer: " + setup.error());
+    if (!setup) fail_start(setup.error());
   }
   // Commands come from the page, so none can arrive before the hook has run.
   impl_->window->load_page();

@@ -15,4 +15,8 @@ void fatal(std::string_view diagnostic) {
   std::abort();
 }
 
+void fail_start(std::string_view reason) {
+  fatal("l'application n'a pas pu démarrer: " + std::string(reason));
+}
+
 }  // namespace tavel::shell

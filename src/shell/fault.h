@@ -8,4 +8,7 @@ namespace tavel::shell {
 
 [[noreturn]] void fatal(std::string_view diagnostic);
 
+// A start that cannot go on: "l'application n'a pas pu démarrer: <reason>", then the abort.
+[[noreturn]] void fail_start(std::string_view reason);
+
 }  // namespace tavel::shell

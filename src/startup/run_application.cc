@@ -62,7 +62,7 @@ void run_application() {
   builder.set_setup_hook(setup_application);
 
   auto app = builder.build(build_manifest_on_large_stack());
-  if (!app) shell::fatal("l'application n'a pas pu démarrer: " + app.error());
+  if (!app) shell::fail_start(app.error());
   app.value()->run();
 }
 
