@@ -57,6 +57,28 @@ class WindowTest : public ::testing::Test {
     tool(std::move(argv));
   }
 
+  // Starts the application with `options`; it must abort, its standard error ending with
+  // `diagnostic`.
+  void expect_failed_start(ChildOptions options, const std::string& diagnostic) {
+    options.argv = {app_binary()};
+    options.output_file = desktop_.home() + "/stderr.log";
+    ChildProcess app(options);
+    const auto status = app.wait_for(kWindowTimeout);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT);
+    std::ifstream in(options.output_file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(text.ends_with(diagnostic + "\n")) << text;
+  }
+
+  // Closes the window as its close button would; the process must end normally.
+  static void expect_close_ends_process(X11Desktop& x, XWindow window, ChildProcess& app) {
+    x.close(window);
+    const auto status = app.wait_for(kChangeTimeout);
+    ASSERT_TRUE(status.has_value()) << "closing the window did not end the process";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  }
+
   DesktopSession desktop_;
 };
 
@@ -83,10 +105,7 @@ TEST_F(WindowTest, OpensCentredWithItsSizeLimitsAndIcon) {
   xdotool("windowsize", *window, {"1500", "950"});
   EXPECT_TRUE(eventually([&] { return x.geometry(*window).width == 1500; }, kChangeTimeout));
 
-  x.close(*window);
-  const auto status = app.wait_for(kChangeTimeout);
-  ASSERT_TRUE(status.has_value()) << "closing the window did not end the process";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  expect_close_ends_process(x, *window, app);
 }
 
 TEST_F(WindowTest, DefaultShortcutBringsBackTheMinimisedWindow) {
@@ -144,19 +163,10 @@ TEST_F(WindowTest, StartWithoutConfigurationDirectoryFails) {
   if (geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
   const uid_t stranger = 54321;
   ASSERT_EQ(getpwuid(stranger), nullptr);
-  const std::string log = desktop_.home() + "/stderr.log";
-  ChildProcess app(ChildOptions{.argv = {app_binary()},
-                                .env = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}},
-                                .user = stranger,
-                                .output_file = log});
-  const auto status = app.wait_for(kWindowTimeout);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT);
-  std::ifstream in(log);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_NE(text.find("répertoire de configuration introuvable : unknown path\n"),
-            std::string::npos)
-      << text;
+  expect_failed_start(
+      ChildOptions{.env = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}},
+                   .user = stranger},
+      "l'application n'a pas pu démarrer: répertoire de configuration introuvable : unknown path");
 }
 
 TEST_F(WindowTest, RunsWithStandardDescriptorsClosed) {
@@ -170,24 +180,12 @@ TEST_F(WindowTest, RunsWithStandardDescriptorsClosed) {
               "/dev/null")
         << "descriptor " << fd;
   }
-  x.close(*window);
-  const auto status = app.wait_for(kChangeTimeout);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  expect_close_ends_process(x, *window, app);
 }
 
 TEST_F(WindowTest, FailedStartIsReportedAndAborts) {
-  const std::string log = desktop_.home() + "/stderr.log";
-  ChildProcess app(
-      ChildOptions{.argv = {app_binary()}, .env = {{"DISPLAY", std::nullopt}}, .output_file = log});
-  const auto status = app.wait_for(kWindowTimeout);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT);
-  std::ifstream in(log);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_NE(text.find("l'application n'a pas pu démarrer: cannot open display\n"),
-            std::string::npos)
-      << text;
+  expect_failed_start(ChildOptions{.env = {{"DISPLAY", std::nullopt}}},
+                      "l'application n'a pas pu démarrer: cannot open display");
 }
 
 // A web server on loopback that counts the requests reaching it.
