@@ -27,4 +27,12 @@ std::string_view detection_mode_display_name(DetectionMode mode);
 // while it stays byte-equal.
 std::string selection_fingerprint(const TavelConfig& settings);
 
+struct AppState;
+
+// Reuses the cached selection while the fingerprint of `state.settings` is unchanged; otherwise
+// builds a new one (probing the model server in the Ollama modes, falling back with
+// DETECTOR_FALLBACK alerts) and stores it: without alerts in `cached_selection`, with alerts in
+// `fallback_selection`. Afterwards exactly one slot is filled. The caller holds the state's lock.
+void ensure_backend_selection(AppState& state);
+
 }  // namespace tavel
