@@ -7,6 +7,7 @@
 #include "commands/arguments.h"
 #include "commands/backend_commands.h"
 #include "commands/command_errors.h"
+#include "commands/json_out.h"
 #include "commands/restore.h"
 #include "commands/settings_commands.h"
 #include "settings/settings_json.h"
