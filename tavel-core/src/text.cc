@@ -175,6 +175,13 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+std::optional<std::string_view> slice_on_char_boundaries(std::string_view text, std::uint64_t start,
+                                                         std::uint64_t end) {
+  if (start > end || end > text.size()) return std::nullopt;
+  if (!is_char_boundary(text, start) || !is_char_boundary(text, end)) return std::nullopt;
+  return text.substr(start, end - start);
+}
+
 std::string unicode_lower(std::string_view text) {
   // ASCII needs no ICU round trip; this keeps map keys cheap for the common case.
   if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {

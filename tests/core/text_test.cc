@@ -82,5 +82,21 @@ TEST(DecodeUtf8, InvalidBytesAreSingleUnits) {
   EXPECT_EQ(utf16_offsets("\xe2\x82").size(), 3u);
 }
 
+TEST(SliceOnCharBoundaries, OnlyWholeCharactersInsideTheText) {
+  const std::string_view text = "aé€b";  // a, é (2 bytes), € (3 bytes), b
+  const struct {
+    std::uint64_t start;
+    std::uint64_t end;
+    std::optional<std::string_view> slice;
+  } cases[] = {
+      {0, 7, text},         {1, 3, "é"},          {3, 6, "€"},
+      {7, 7, ""},           {2, 3, std::nullopt}, {1, 4, std::nullopt},
+      {0, 8, std::nullopt}, {3, 1, std::nullopt}, {9, 12, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(slice_on_char_boundaries(text, c.start, c.end), c.slice) << c.start << "," << c.end;
+  }
+}
+
 }  // namespace
 }  // namespace tavel

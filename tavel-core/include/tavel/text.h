@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,12 @@ bool is_unicode_white_space(char32_t c);   // White_Space
 // A regular-expression word character: Alphabetic, Mark, Decimal_Number, Connector_Punctuation
 // or a joiner.
 bool is_regex_word_char(char32_t c);
+
+// The bytes [start, end) of the text when start <= end <= size and both ends fall on character
+// boundaries; nothing otherwise. Spans from outside the text (detector offsets) go through this
+// before they are read.
+std::optional<std::string_view> slice_on_char_boundaries(std::string_view text, std::uint64_t start,
+                                                         std::uint64_t end);
 
 // Removes Unicode white space at both ends.
 std::string_view trim_unicode_white_space(std::string_view text);

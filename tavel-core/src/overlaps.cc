@@ -1,0 +1,161 @@
+// Overlap resolution sorts the candidates once in compare_candidates order, then walks them keeping
+// an ordered map from start to end of the spans already kept. Kept spans never overlap, so a new
+// span [s, e) conflicts only with the kept span that starts at or before s (when it reaches past s)
+// or with the first one starting at or after s (when it starts before e): two map lookups per
+// candidate. Both sorts are stable and hand-written, insertion for short lists and a bottom-up
+// merge with one scratch buffer beyond, so ties keep the detectors' input order. They move small
+// ranking records (length and priority computed once) rather than the candidates and their texts.
+#include "overlaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <utility>
+
+#include "allowlist.h"
+#include "tavel/text.h"
+
+namespace tavel {
+namespace {
+
+// Lists up to this size are sorted by insertion; longer ones by merging.
+constexpr std::size_t kInsertionSortLimit = 20;
+
+std::uint64_t span_length(const Candidate& c) { return c.end > c.start ? c.end - c.start : 0; }
+
+template <typename T, typename Before>
+void insertion_sort(std::vector<T>& items, Before before) {
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    T item = std::move(items[i]);
+    std::size_t j = i;
+    for (; j > 0 && before(item, items[j - 1]); --j) items[j] = std::move(items[j - 1]);
+    items[j] = std::move(item);
+  }
+}
+
+// Merges from[lo, mid) and from[mid, hi) into to[lo, hi); the left run wins ties.
+template <typename T, typename Before>
+void merge_runs(std::vector<T>& from, std::vector<T>& to, std::size_t lo, std::size_t mid,
+                std::size_t hi, Before before) {
+  std::size_t left = lo;
+  std::size_t right = mid;
+  for (std::size_t out = lo; out < hi; ++out) {
+    const bool take_right = left == mid || (right < hi && before(from[right], from[left]));
+    to[out] = std::move(from[take_right ? right++ : left++]);
+  }
+}
+
+template <typename T, typename Before>
+void merge_sort(std::vector<T>& items, Before before) {
+  const std::size_t n = items.size();
+  std::vector<T> scratch(n);
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &scratch;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n);
+      const std::size_t hi = std::min(lo + 2 * width, n);
+      merge_runs(*from, *to, lo, mid, hi, before);
+    }
+    std::swap(from, to);
+  }
+  if (from != &items) items = std::move(*from);
+}
+
+template <typename T, typename Before>
+void stable_sort(std::vector<T>& items, Before before) {
+  if (items.size() > kInsertionSortLimit) {
+    merge_sort(items, before);
+  } else {
+    insertion_sort(items, before);
+  }
+}
+
+// The keys of compare_candidates but the kind, copied out of the candidate so that sorting and the
+// walk stay in one compact array.
+struct Ranked {
+  std::uint64_t length = 0;
+  std::uint64_t start = 0;
+  float confidence = 0.0f;
+  int priority = 0;
+  const Candidate* candidate = nullptr;
+
+  std::uint64_t end() const { return start + length; }
+};
+
+Ranked rank(const Candidate& c) {
+  return Ranked{span_length(c), c.start, c.confidence, detector_priority(c.detector), &c};
+}
+
+bool ranked_before(const Ranked& a, const Ranked& b) {
+  if (a.length != b.length) return a.length > b.length;
+  if (a.priority != b.priority) return a.priority > b.priority;
+  // A NaN on either side ties at this step.
+  if (!std::isnan(a.confidence) && !std::isnan(b.confidence) && a.confidence != b.confidence) {
+    return a.confidence > b.confidence;
+  }
+  if (a.start != b.start) return a.start < b.start;
+  return a.candidate->kind < b.candidate->kind;
+}
+
+// Kept spans, start → end; they never overlap.
+bool overlaps_kept(const std::map<std::uint64_t, std::uint64_t>& kept, const Ranked& r) {
+  const auto next = kept.lower_bound(r.start);
+  if (next != kept.end() && next->first < r.end()) return true;
+  return next != kept.begin() && std::prev(next)->second > r.start;
+}
+
+}  // namespace
+
+int detector_priority(std::string_view label) {
+  const std::string_view name = label.substr(0, label.find(':'));
+  if (name == "manual") return 4;
+  if (name == "dictionary") return 3;
+  if (name == "regex" || name == "secret" || name == "structured" || name == "entropy") return 2;
+  return 1;
+}
+
+bool compare_candidates(const Candidate& a, const Candidate& b) {
+  return ranked_before(rank(a), rank(b));
+}
+
+std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
+  std::vector<Ranked> order;
+  order.reserve(candidates.size());
+  for (const Candidate& c : candidates) {
+    if (c.end > c.start) order.push_back(rank(c));
+  }
+  stable_sort(order, ranked_before);
+
+  std::map<std::uint64_t, std::uint64_t> kept_spans;
+  std::vector<std::size_t> kept;  // indices into candidates
+  for (const Ranked& r : order) {
+    if (overlaps_kept(kept_spans, r)) continue;
+    kept_spans.emplace(r.start, r.end());
+    kept.push_back(static_cast<std::size_t>(r.candidate - candidates.data()));
+  }
+  stable_sort(kept, [&](std::size_t a, std::size_t b) {
+    return candidates[a].start < candidates[b].start;
+  });
+
+  std::vector<Candidate> resolved;
+  resolved.reserve(kept.size());
+  for (std::size_t i : kept) resolved.push_back(std::move(candidates[i]));
+  return resolved;
+}
+
+std::vector<Candidate> filter_candidates(std::vector<Candidate> candidates, std::string_view text,
+                                         const Allowlist& allowlist) {
+  std::erase_if(candidates, [&](const Candidate& c) {
+    if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
+    const std::string_view value =
+        slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
+    return is_allowed(allowlist, value, c.kind);
+  });
+  return candidates;
+}
+
+}  // namespace tavel
