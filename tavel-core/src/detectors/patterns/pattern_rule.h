@@ -19,6 +19,7 @@ struct PatternRule {
   float confidence;
   // Characters that count as part of a word around a match (`is_word_boundary`).
   std::u32string_view boundary_extras;
+  LiteralHint hint = {};  // lets the search skip text; see LiteralHint
 };
 
 // A rule with its compiled pattern. Immutable and shareable between threads, like Pattern.
