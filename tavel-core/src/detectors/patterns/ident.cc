@@ -53,11 +53,10 @@ const IdentRules& ident_rules() {
 }
 
 // Only ASCII digits count: a number written in another script's digits is dropped.
-bool has_e164_digit_count(std::string_view match) {
-  const auto digits =
-      static_cast<std::size_t>(std::count_if(match.begin(), match.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }));
+bool has_e164_digit_count(std::string_view text, Span span) {
+  const std::string_view match = span_text(text, span);
+  const auto digits = static_cast<std::size_t>(
+      std::count_if(match.begin(), match.end(), [](char c) { return c >= '0' && c <= '9'; }));
   return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
 }
 
@@ -66,7 +65,7 @@ void collect_path_users(const CompiledRule& compiled, std::string_view text,
   const PatternRule& rule = compiled.rule();
   compiled.pattern().for_each_match(text, true, [&](const PatternMatch& match) {
     const std::optional<Span>& user = match.groups[0];
-    if (!user || is_generic_account(text.substr(user->start, user->end - user->start))) return;
+    if (!user || is_generic_account(span_text(text, *user))) return;
     add_pattern_candidate(rule.name, rule.kind, rule.confidence, *user, out);
   });
 }
@@ -80,12 +79,9 @@ bool is_generic_account(std::string_view name) {
 
 void detect_identities(std::string_view text, std::vector<Candidate>& out) {
   const IdentRules& rules = ident_rules();
-  const auto any = [](Span) { return true; };
-  collect_matches(rules.uuid, text, any, out);
-  collect_matches(rules.phone_fr, text, any, out);
-  collect_matches(
-      rules.phone_e164, text,
-      [&](Span m) { return has_e164_digit_count(text.substr(m.start, m.end - m.start)); }, out);
+  collect_matches(rules.uuid, text, accept_any, out);
+  collect_matches(rules.phone_fr, text, accept_any, out);
+  collect_matches(rules.phone_e164, text, has_e164_digit_count, out);
   collect_path_users(rules.path_user_unix, text, out);
   collect_path_users(rules.path_user_windows, text, out);
 }
