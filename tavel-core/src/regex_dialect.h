@@ -50,14 +50,14 @@ struct PatternMatch {
 };
 
 // A promise about every match of a pattern that lets the search skip text where it cannot match:
-// each match contains `literal`, and the part of the match before it holds `min_lead` to
-// `max_lead` bytes, all of them lead bytes (`lead_bytes`, plus every byte from 0x80 when
-// `lead_non_ascii`, as other scripts' digits need; any byte when neither is given). The literal's
-// first byte must not be a lead byte. The search then skips each occurrence of the literal whose
-// run of lead bytes is too short, and begins where a match holding the next plausible occurrence
-// could begin at the earliest: it finds exactly the matches of a plain search, and quickly while
-// plausible occurrences are rare. A wrong promise loses matches, so each hint is tested with
-// matches that stretch it to its limits.
+// each match contains `literal`, and the part of the match before the literal's first occurrence
+// in it holds `min_lead` to `max_lead` bytes, all of them lead bytes (`lead_bytes`, plus every
+// byte from 0x80 when `lead_non_ascii`, as other scripts' digits need; any byte when neither is
+// given). The search then passes over each occurrence of the literal that has too few lead bytes
+// before it, and begins where a match holding the next plausible occurrence could begin at the
+// earliest: it finds exactly the matches of a plain search, and quickly while plausible
+// occurrences are rare. A wrong promise loses matches, so each hint is tested with matches that
+// stretch it to its limits.
 struct LiteralHint {
   std::string_view literal;  // empty: no hint
   std::size_t min_lead = 0;
