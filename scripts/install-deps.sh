@@ -27,3 +27,9 @@ fi
 if ! command -v node >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
 fi
+# The page's bundler, pinned by ui/package-lock.json; reinstalled only when the lock file changes.
+ui_dir="$(dirname "$0")/../ui"
+if [[ ! -f $ui_dir/node_modules/.package-lock.json ||
+      $ui_dir/package-lock.json -nt $ui_dir/node_modules/.package-lock.json ]]; then
+  npm ci --prefix "$ui_dir" --ignore-scripts --no-audit --no-fund
+fi

@@ -1,0 +1,130 @@
+// The engine's per-session state: the session's own configuration, the substitution mapping that
+// gives the same original the same substitute for the whole session, the originals behind the
+// entities of the latest run, and the values the user excluded from masking.
+//
+// The application holds one Session for the life of the process and reaches it only under its
+// own lock; nothing here locks. Nothing of a session is ever written to disk.
+//
+// Wiping: the texts of `forward_table`, `reverse_table` and `reveal_table` (originals, substitutes,
+// kind labels and ids) are WipedStrings, so they are overwritten with zero bytes whenever they are
+// released, whatever releases them. The counters, the pseudonym tables and the excluded values are
+// released without wiping.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "tavel/config.h"
+#include "tavel/result.h"
+#include "tavel/seeded_hash.h"
+#include "tavel/types.h"
+#include "tavel/wiped_string.h"
+
+namespace tavel {
+
+// Key of the forward table: the kind label and the original as keyed (lower case for the kinds
+// compared without case, as written for the others).
+struct ForwardKey {
+  WipedString label;
+  WipedString value;
+};
+
+// A ForwardKey without copies, for lookups.
+struct ForwardKeyView {
+  std::string_view label;
+  std::string_view value;
+
+  ForwardKeyView(std::string_view l, std::string_view v) : label(l), value(v) {}
+  ForwardKeyView(const ForwardKey& key)  // NOLINT: a key is viewable as such
+      : label(key.label), value(key.value) {}
+
+  friend bool operator==(const ForwardKeyView&, const ForwardKeyView&) = default;
+};
+
+struct ForwardKeyHash {
+  using is_transparent = void;
+  SeededHash hash;
+  std::size_t operator()(ForwardKeyView key) const noexcept;
+};
+
+struct ForwardKeyEqual {
+  using is_transparent = void;
+  bool operator()(ForwardKeyView a, ForwardKeyView b) const noexcept { return a == b; }
+};
+
+// Text to text, every text wiped on release; searchable with a std::string_view.
+using WipedTable = std::unordered_map<WipedString, WipedString, SeededHash, std::equal_to<>>;
+using ForwardTable = std::unordered_map<ForwardKey, WipedString, ForwardKeyHash, ForwardKeyEqual>;
+
+using Ipv4Network = std::array<std::uint8_t, 3>;  // the first three bytes of an address
+using Ipv6Prefix = std::array<std::uint16_t, 4>;  // the first four groups of an address
+
+template <typename Key, typename Value>
+using SeededMap = std::unordered_map<Key, Value, SeededHash, std::equal_to<>>;
+
+// The substitution state. A default-constructed mapping is empty with base domain "example".
+struct SessionMapping {
+  // The last part of every domain pseudonym.
+  std::string base_domain = "example";
+  // Last number given per counter name; see next_counter.
+  SeededMap<std::string, std::uint64_t> counters;
+  // Real /24 → pseudonymous /24, and pseudonymous /24 → last host byte given in it.
+  SeededMap<Ipv4Network, Ipv4Network> ipv4_networks;
+  SeededMap<Ipv4Network, std::uint8_t> ipv4_hosts;
+  // Real /64 → prefix id, and prefix id → last host number given under it.
+  SeededMap<Ipv6Prefix, std::uint16_t> ipv6_prefixes;
+  SeededMap<std::uint16_t, std::uint16_t> ipv6_hosts;
+  // Registrable domain in Unicode lower case → its pseudonym.
+  SeededMap<std::string, std::string> domain_pseudonyms;
+  // (kind label, keyed original) → substitute. Its size is the session size.
+  ForwardTable forward_table;
+  // Substitute → original as written in the input. Each substitute stands for one original.
+  WipedTable reverse_table;
+};
+
+// Not copyable: a session is the one holder of its originals; move it instead.
+struct Session {
+  Session() = default;
+  Session(Session&&) = default;
+  Session& operator=(Session&&) = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  TavelConfig config;
+  SessionMapping session_mapping;
+  // Entity id of the latest run ("e1", …) → original as written in the input.
+  WipedTable reveal_table;
+  // Values excluded for the whole session, lower case (the caller lower-cases before inserting).
+  std::unordered_set<std::string, SeededHash, std::equal_to<>> excluded_values;
+};
+
+// Validates the configuration; on success a session holding it, with an empty mapping whose base
+// domain is the configuration's, an empty reveal table and no exclusions. On failure the
+// validation error.
+Result<Session, CoreError> create_session(TavelConfig config);
+
+// Replaces the session's configuration once `config` validates; on failure returns the error and
+// leaves the session untouched. A base domain that differs byte for byte (case and blanks count)
+// starts a new mapping under it; otherwise the mapping is kept. Never touches the reveal table or
+// the exclusions.
+Result<Unit, CoreError> set_config(Session& session, TavelConfig config);
+
+// Starts the session afresh under its own configuration: empty mapping (base domain from the
+// configuration), empty reveal table, no exclusions.
+void reset_session(Session& session);
+
+// Empties the mapping (forward and reverse texts wiped) and leaves base domain "example".
+void reset_mapping(SessionMapping& mapping);
+
+// Adds one to the named counter (absent counts as 0) and returns the new value: the first call for
+// a name returns 1.
+std::uint64_t next_counter(SessionMapping& mapping, std::string_view name);
+
+// Empties the reveal table, its ids and originals wiped.
+void clear_reveal_table(Session& session);
+
+}  // namespace tavel

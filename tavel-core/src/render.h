@@ -1,0 +1,46 @@
+// Rendering: a text and its accepted candidates become the anonymised text, each value replaced by
+// the substitute the session mapping holds for it (made and recorded on first sight), with the
+// segments that tie every stretch of the output to its stretch of the input.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavel/session.h"
+#include "tavel/types.h"
+
+namespace tavel {
+
+// One stretch of a rendered text. Byte offsets, half-open. A copied stretch has the same length
+// in both texts; a substitute's source span is its candidate's span.
+struct RenderSegment {
+  std::uint64_t src_start = 0;
+  std::uint64_t src_end = 0;
+  std::uint64_t out_start = 0;
+  std::uint64_t out_end = 0;
+  bool is_substitute = false;
+
+  friend bool operator==(const RenderSegment&, const RenderSegment&) = default;
+};
+
+struct RenderedText {
+  std::string text;
+  // In output order, covering input and output without gaps or overlaps.
+  std::vector<RenderSegment> segments;
+};
+
+// Precondition: candidates sorted by start, not overlapping, within the text and on character
+// boundaries (what overlap resolution and filtering hand over). Never fails. Adds forward and
+// reverse entries and advances counters only for values not seen before in the session, so
+// rendering the same candidates again gives the same text and changes nothing.
+//
+// A substitute never stands for two originals: when the one a value would get is already held by
+// another original (two CIDR values sharing their pseudonymous network and prefix text, a URL
+// written like another value's substitute), the value gets a fresh placeholder of its kind.
+RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
+                                std::span<const Candidate> candidates);
+
+}  // namespace tavel

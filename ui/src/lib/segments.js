@@ -1,0 +1,45 @@
+/**
+ * Cuts an anonymised text into plain pieces and highlights.
+ *
+ * Entity spans are UTF-16 code units of the output text, the unit of JavaScript string indices,
+ * so they slice the text directly. Overlapping entities cannot both be highlighted: the one that
+ * starts first wins, and the later one is only counted (legend, meta line). Empty spans are
+ * skipped the same way.
+ */
+
+/** Highlights past this position share its animation delay. */
+export const MAX_ANIMATION_INDEX = 40;
+
+/**
+ * @typedef {{id: string, type: string, start: number, end: number}} SpanEntity
+ * @typedef {{text: string}} PlainPiece
+ * @typedef {{text: string, entity: SpanEntity, index: number}} HighlightPiece
+ */
+
+/**
+ * @param {string} text the output text
+ * @param {ReadonlyArray<SpanEntity>} entities in the result's order
+ * @returns {Array<PlainPiece|HighlightPiece>} pieces covering the text in order; a highlight
+ *     carries its entity and its animation index (0, 1, 2 … capped at 40)
+ */
+export function segmentOutput(text, entities) {
+  const spans = entities.filter((entity) => entity.end > entity.start)
+                    .sort((a, b) => a.start - b.start);  // stable: equal starts keep result order
+  /** @type {Array<PlainPiece|HighlightPiece>} */
+  const pieces = [];
+  let cursor = 0;
+  let highlights = 0;
+  for (const entity of spans) {
+    if (entity.start < cursor) continue;
+    if (entity.start > cursor) pieces.push({text: text.slice(cursor, entity.start)});
+    pieces.push({
+      text: text.slice(entity.start, entity.end),
+      entity,
+      index: Math.min(highlights, MAX_ANIMATION_INDEX),
+    });
+    highlights += 1;
+    cursor = entity.end;
+  }
+  if (cursor < text.length) pieces.push({text: text.slice(cursor)});
+  return pieces;
+}

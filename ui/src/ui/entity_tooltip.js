@@ -1,0 +1,104 @@
+import {cloneTemplate, isActivationKey, part} from '../dom.js';
+import {detectorName, kindName} from '../lib/names.js';
+import {placeTooltip} from '../lib/placement.js';
+import {confidenceText} from '../lib/wording.js';
+
+import {OriginReveal} from './origin_reveal.js';
+
+/** @typedef {import('./output_panel.js').Entity} Entity */
+
+/**
+ * The card that tells what a highlight replaced: kind, substitute, detector, confidence, and on
+ * request the original value. At most one is open; it lives at the end of the body, fixed in the
+ * window, so clicks inside it are not clicks in the output panel.
+ */
+export class EntityTooltip {
+  /**
+   * @param {HTMLElement} template the tooltip's <template>
+   * @param {(id: string) => Entity|undefined} findEntity entity of the result on screen
+   * @param {(entity: Entity) => void} onKeepValue "Ne pas masquer" on that entity
+   */
+  constructor(template, findEntity, onKeepValue) {
+    this.template = template;
+    this.findEntity = findEntity;
+    this.onKeepValue = onKeepValue;
+    /** @type {{card: HTMLElement, mark: HTMLElement}|null} */
+    this.open = null;
+  }
+
+  /**
+   * Opens on a click or Enter/Space on a highlight; closes on a click elsewhere in the output
+   * panel, a scroll of its text or a resize of the window.
+   * @param {HTMLElement} output the output panel's text
+   * @param {HTMLElement} panel the whole output panel
+   */
+  attach(output, panel) {
+    panel.addEventListener('click', (event) => {
+      const mark = highlightAt(event.target);
+      if (mark)
+        this.show(mark, false);
+      else
+        this.close();
+    });
+    output.addEventListener('keydown', (event) => {
+      const mark = highlightAt(event.target);
+      if (mark && isActivationKey(event)) {
+        event.preventDefault();
+        this.show(mark, true);
+      }
+    });
+    output.addEventListener('scroll', () => this.close());
+    window.addEventListener('resize', () => this.close());
+  }
+
+  /**
+   * @param {HTMLElement} mark a highlight of the output panel
+   * @param {boolean} focusInside move the keyboard focus to the hidden value
+   */
+  show(mark, focusInside) {
+    this.close();
+    const entity = this.findEntity(mark.dataset.entityId ?? '');
+    if (entity === undefined) return;
+
+    const card = cloneTemplate(this.template);
+    part(card, '[data-row="type"]').textContent = kindName(entity.type);
+    part(card, '[data-row="substitute"]').textContent = entity.substitute;
+    part(card, '[data-row="detector"]').textContent = detectorName(entity.detector);
+    part(card, '[data-row="confidence"]').textContent = confidenceText(entity.confidence);
+    const origin = part(card, '[data-row="origin"]');
+    new OriginReveal(origin, entity.id).attach();
+    part(card, '[data-action="keep-value"]').addEventListener('click', () => {
+      this.close();
+      this.onKeepValue(entity);
+    });
+
+    document.body.append(card);
+    const position = placeTooltip(
+        mark.getBoundingClientRect(), card.getBoundingClientRect(),
+        {width: window.innerWidth, height: window.innerHeight});
+    card.style.left = `${position.left}px`;
+    card.style.top = `${position.top}px`;
+    mark.setAttribute('aria-expanded', 'true');
+    this.open = {card, mark};
+    if (focusInside) origin.focus();
+  }
+
+  /** Closes the open tooltip, if any; focus inside it goes back to its highlight. */
+  close() {
+    if (this.open === null) return;
+    const {card, mark} = this.open;
+    this.open = null;
+    const hadFocus = card.contains(document.activeElement);
+    card.remove();
+    mark.setAttribute('aria-expanded', 'false');
+    if (hadFocus && mark.isConnected) mark.focus();
+  }
+}
+
+/**
+ * @param {EventTarget|null} target
+ * @returns {HTMLElement|null} the highlight the event happened on
+ */
+function highlightAt(target) {
+  return target instanceof Element ? target.closest('mark[data-entity-id]') : null;
+}
