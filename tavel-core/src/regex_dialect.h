@@ -59,10 +59,10 @@ struct PatternMatch {
 // occurrences are rare. A wrong promise loses matches, so each hint is tested with matches that
 // stretch it to its limits.
 struct LiteralHint {
-  std::string_view literal;  // empty: no hint
+  std::string_view literal = {};  // empty: no hint
   std::size_t min_lead = 0;
   std::size_t max_lead = 0;
-  std::string_view lead_bytes;
+  std::string_view lead_bytes = {};
   bool lead_non_ascii = false;
 };
 
