@@ -17,6 +17,7 @@
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
 #include "tavel/text.h"
+#include "utf16_cursor.h"
 #include "verification.h"
 
 namespace tavel {
@@ -64,17 +65,13 @@ void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>
   }
 }
 
-// A byte offset as a UTF-16 position; a position beyond the text reads the last entry.
-std::uint32_t utf16_at(const std::vector<std::uint32_t>& table, std::uint64_t position) {
-  return table[position < table.size() ? position : table.size() - 1];
-}
-
 // Pairs the substitute segments with the final candidates, both in order, and records each
 // entity's original in the reveal table.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
                    const std::vector<Candidate>& candidates, AnonymizeResult& result) {
-  const std::vector<std::uint32_t> input_units = utf16_offsets(input);
-  const std::vector<std::uint32_t> output_units = utf16_offsets(rendered.text);
+  // Both walks go forward only: candidates and segments come in text order.
+  Utf16Cursor input_units(input);
+  Utf16Cursor output_units(rendered.text);
   const std::string_view output = rendered.text;
   std::size_t next = 0;
   for (const RenderSegment& segment : rendered.segments) {
@@ -84,10 +81,10 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     Entity entity;
     entity.id = "e" + std::to_string(next);
     entity.type = candidate.kind;
-    entity.source_start = utf16_at(input_units, candidate.start);
-    entity.source_end = utf16_at(input_units, candidate.end);
-    entity.start = utf16_at(output_units, segment.out_start);
-    entity.end = utf16_at(output_units, segment.out_end);
+    entity.source_start = input_units.position(candidate.start);
+    entity.source_end = input_units.position(candidate.end);
+    entity.start = output_units.position(segment.out_start);
+    entity.end = output_units.position(segment.out_end);
     entity.substitute = output.substr(segment.out_start, segment.out_end - segment.out_start);
     entity.detector = candidate.detector;
     entity.confidence = candidate.confidence;
