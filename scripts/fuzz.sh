@@ -10,7 +10,10 @@ shopt -s nullglob
 for target in build/fuzz/tests/fuzz/*_fuzzer; do
   echo "fuzzing $(basename "$target") for ${seconds}s"
   corpus=$(mktemp -d)
-  "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 "$corpus" \
+  # Seed inputs kept in the tree are read, never written to.
+  seeds=(tests/fuzz/corpus/"$(basename "$target")")
+  [[ -d ${seeds[0]} ]] || seeds=()
+  "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 "$corpus" "${seeds[@]}" \
     >"$corpus.log" 2>&1 || { tail -n 40 "$corpus.log"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done

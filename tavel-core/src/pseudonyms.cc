@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "detectors/patterns/psl.h"
+#include "detectors/patterns/registrable_domain.h"
 #include "tavel/ip_address.h"
 #include "tavel/text.h"
 

@@ -182,6 +182,32 @@ std::optional<std::string_view> slice_on_char_boundaries(std::string_view text, 
   return text.substr(start, end - start);
 }
 
+void append_quoted(std::string_view text, std::string& out) {
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += '"';
+}
+
 std::string unicode_lower(std::string_view text) {
   // ASCII needs no ICU round trip; this keeps map keys cheap for the common case.
   if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {

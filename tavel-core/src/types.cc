@@ -16,32 +16,6 @@ constexpr std::array<std::string_view, kKindCount> kLabels = {
 
 constexpr std::string_view kSecretPrefix = "SECRET_";
 
-void append_quoted(std::string_view text, std::string& out) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += c;
-    }
-  }
-  out += '"';
-}
-
 }  // namespace
 
 void write_entity_kind_label(const EntityKind& kind, std::string& sink) {

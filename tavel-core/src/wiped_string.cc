@@ -30,7 +30,7 @@ WipedString& WipedString::operator=(WipedString other) noexcept {
 WipedString::~WipedString() {
   if (data_ == nullptr) return;
   wipe_bytes(data_, size_);
-  ::operator delete(data_);
+  ::operator delete(data_, size_);
 }
 
 void WipedString::swap(WipedString& other) noexcept {

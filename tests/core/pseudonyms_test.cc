@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "detectors/patterns/psl.h"
+#include "detectors/patterns/registrable_domain.h"
 
 namespace tavel {
 namespace {

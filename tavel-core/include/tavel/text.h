@@ -44,6 +44,10 @@ bool is_regex_word_char(char32_t c);
 std::optional<std::string_view> slice_on_char_boundaries(std::string_view text, std::uint64_t start,
                                                          std::uint64_t end);
 
+// Appends `text` between double quotes, with '"', '\\', line feed, carriage return and tab escaped
+// by a backslash (how diagnostics and reader messages quote a value).
+void append_quoted(std::string_view text, std::string& out);
+
 // Removes Unicode white space at both ends.
 std::string_view trim_unicode_white_space(std::string_view text);
 

@@ -1,26 +1,22 @@
-// The registrable-domain split of a host name: which trailing labels form the domain a site owner
-// registers, and which leading labels sit in front of it. Two labels by default; three under the
-// multi-label public suffixes of the embedded table (co.uk, com.au, gouv.fr, …).
+// Which last labels make a dotted name a domain name: the curated top-level-domain set and the
+// file extensions that make a two-label name a file name instead. Both tables are built from
+// embedded lists on first use, thread-safely, and then only read.
 #pragma once
 
-#include <optional>
 #include <string_view>
-#include <unordered_set>
+
+#include "detectors/patterns/name_list.h"
 
 namespace tavel {
 
-struct DomainSplit {
-  // The labels before the registrable domain, without the '.' that follows them; none when the
-  // whole name is the registrable domain.
-  std::optional<std::string_view> leading_labels;
-  std::string_view registrable;
-};
+// The names of a top-level-domain list text, as written: each line's text before its first '#',
+// split at Unicode white space. The set views into `list`.
+NameSet load_tld_set(std::string_view list);
 
-// Both pieces are slices of `name`, as written. A name of fewer than two labels is its own
-// registrable domain. The suffix test is on the ASCII lower-case form of the last two labels.
-DomainSplit registrable_domain(std::string_view name);
+// True when `label`, ASCII-lower-cased, is in the embedded top-level-domain set.
+bool is_known_tld(std::string_view label);
 
-// The embedded table, in lower case; built on first use and read-only afterwards.
-const std::unordered_set<std::string_view>& multi_label_suffixes();
+// True when `label`, ASCII-lower-cased, is in the embedded file-extension table.
+bool is_file_extension(std::string_view label);
 
 }  // namespace tavel

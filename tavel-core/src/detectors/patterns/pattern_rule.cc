@@ -1,0 +1,27 @@
+#include "detectors/patterns/pattern_rule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tavel {
+
+CompiledRule::CompiledRule(const PatternRule& rule) : rule_(rule), pattern_(rule.pattern) {
+  require_compiled(pattern_, rule.name);
+}
+
+void require_compiled(const Pattern& pattern, std::string_view name) {
+  if (pattern.ok()) return;
+  std::fprintf(stderr, "embedded pattern %.*s does not compile: %s\n",
+               static_cast<int>(name.size()), name.data(), pattern.error().c_str());
+  std::abort();
+}
+
+void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
+                           std::vector<Candidate>& out) {
+  std::string label = "regex:";
+  label += name;
+  out.push_back(Candidate{std::move(label), std::move(kind), span.start, span.end, confidence});
+}
+
+}  // namespace tavel

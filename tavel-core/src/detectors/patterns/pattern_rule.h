@@ -1,0 +1,60 @@
+// What every pattern of the pattern detector shares: a pattern text of the engine's dialect, the
+// candidate an accepted match proposes, and the word-boundary test each match must pass. The
+// network and identity parts list their rules in run order and walk them with `collect_matches`.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "regex_dialect.h"
+#include "tavel/text.h"
+#include "tavel/types.h"
+
+namespace tavel {
+
+struct PatternRule {
+  std::string_view name;     // the candidates' label is "regex:{name}"
+  std::string_view pattern;  // dialect text, compiled once
+  KindTag kind;
+  float confidence;
+  // Characters that count as part of a word around a match (`is_word_boundary`).
+  std::u32string_view boundary_extras;
+};
+
+// A rule with its compiled pattern. Immutable and shareable between threads, like Pattern.
+class CompiledRule {
+ public:
+  // Aborts when the pattern does not compile: an embedded pattern that fails is a build defect.
+  explicit CompiledRule(const PatternRule& rule);
+
+  const PatternRule& rule() const { return rule_; }
+  const Pattern& pattern() const { return pattern_; }
+
+ private:
+  const PatternRule& rule_;
+  Pattern pattern_;
+};
+
+// Aborts with the pattern's name (never any analysed text) when `pattern` did not compile.
+void require_compiled(const Pattern& pattern, std::string_view name);
+
+// Appends the candidate "regex:{name}" over `span`.
+void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
+                           std::vector<Candidate>& out);
+
+// Walks the rule's successive matches over `text`; a match becomes a candidate when
+// `accept(span)` holds and the match stands at a word boundary with the rule's extras. A dropped
+// match is not retried inside itself.
+template <typename Accept>
+void collect_matches(const CompiledRule& compiled, std::string_view text, Accept&& accept,
+                     std::vector<Candidate>& out) {
+  const PatternRule& rule = compiled.rule();
+  compiled.pattern().for_each_match(text, false, [&](const PatternMatch& match) {
+    const Span span = match.whole;
+    if (accept(span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
+      add_pattern_candidate(rule.name, rule.kind, rule.confidence, span, out);
+    }
+  });
+}
+
+}  // namespace tavel

@@ -1,0 +1,85 @@
+#include "detectors/secrets.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "detectors/secret_rule_file.h"
+#include "tavel/text.h"
+
+namespace tavel {
+
+namespace embedded {
+extern const std::string_view secrets_toml;
+}
+
+namespace {
+
+constexpr std::string_view kRuleFileName = "secrets.toml";
+
+CoreError invalid_rule(std::string message) {
+  return CoreError::invalid_rule(std::string(kRuleFileName), std::move(message));
+}
+
+}  // namespace
+
+Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text) {
+  auto specs = read_rule_file(toml_text);
+  if (!specs) return fail(invalid_rule(std::move(specs.error())));
+  SecretRuleSet set;
+  std::vector<std::string> re2_texts;
+  for (RuleSpec& spec : specs.value()) {
+    auto pattern = std::make_unique<const Pattern>(spec.pattern);
+    if (!pattern->ok()) return fail(invalid_rule("règle " + spec.id + " : " + pattern->error()));
+    const std::size_t group = spec.group.value_or(0);
+    if (group > static_cast<std::size_t>(pattern->group_count())) {
+      return fail(
+          invalid_rule("règle " + spec.id + " : groupe " + std::to_string(group) + " inexistant"));
+    }
+    re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
+                         spec.confidence.value_or(1.0f)});
+  }
+  set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
+  return set;
+}
+
+Result<SecretRuleSet, CoreError> load_secret_rules() {
+  return compile_secret_rules(embedded::secrets_toml);
+}
+
+const SecretRuleSet& force_secret_rules() {
+  static const SecretRuleSet rules = [] {
+    auto loaded = load_secret_rules();
+    if (!loaded) {
+      const std::string message =
+          "les règles embarquées doivent être valides: " + core_error_diagnostic(loaded.error()) +
+          "\n";
+      std::fputs(message.c_str(), stderr);
+      std::abort();
+    }
+    return std::move(loaded.value());
+  }();
+  return rules;
+}
+
+std::string_view secrets_name() { return "secrets"; }
+
+DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
+  DetectorOutput output;
+  const std::vector<bool> may_match =
+      set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
+  for (std::size_t i = 0; i < set.rules.size(); ++i) {
+    if (!may_match[i]) continue;
+    const SecretRule& rule = set.rules[i];
+    const bool with_groups = rule.group > 0;
+    rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
+      const std::optional<Span> span = with_groups ? match.groups[rule.group - 1] : match.whole;
+      if (!span || span->end <= span->start) return;
+      output.candidates.push_back({"secret:" + rule.id, EntityKind::secret(ascii_upper(rule.kind)),
+                                   span->start, span->end, rule.confidence});
+    });
+  }
+  return output;
+}
+
+}  // namespace tavel

@@ -1,0 +1,60 @@
+// The secrets detector: access keys and tokens of known vendors, JSON Web Tokens, PEM private
+// keys, authorization-header credentials and generic API-key assignments, found by the ordered
+// rules of the embedded rule file secrets.toml (kept beside this file).
+//
+// Each rule is a pattern of the engine's dialect with an id, a secret kind, the capture group
+// whose span is reported (0 for the whole match) and a confidence. Candidates carry the label
+// "secret:<id>" and the kind SECRET_<KIND>.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "detectors/rule_prefilter.h"
+#include "regex_dialect.h"
+#include "tavel/result.h"
+#include "tavel/types.h"
+
+namespace tavel {
+
+struct SecretRule {
+  std::string id;
+  std::string kind;  // as written in the file; candidates use its ASCII upper-case copy
+  std::unique_ptr<const Pattern> pattern;
+  std::size_t group = 0;
+  float confidence = 1.0f;
+};
+
+// The rules in file order (the order in which they run), and a prefilter that finds in one pass
+// which rules can match a text at all (none: every rule runs).
+struct SecretRuleSet {
+  std::vector<SecretRule> rules;
+  std::unique_ptr<const RulePrefilter> prefilter;
+};
+
+// Reads and compiles a rule file. Fails with InvalidRule for "secrets.toml" holding the TOML
+// reader's message, "règle <id> : <reason>" for a pattern the engine refuses, or
+// "règle <id> : groupe <n> inexistant" for a group beyond the pattern's capture groups. The first
+// failure ends loading.
+Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text);
+
+// compile_secret_rules over the embedded rule file.
+Result<SecretRuleSet, CoreError> load_secret_rules();
+
+// The embedded rule set, built on the first call (other threads wait for it) and shared read-only
+// afterwards. An embedded file that fails to load is a defect of the build: the process writes
+// "les règles embarquées doivent être valides: " and the error's diagnostic form to standard
+// error and aborts.
+const SecretRuleSet& force_secret_rules();
+
+// "secrets".
+std::string_view secrets_name();
+
+// Every match of every rule, in rule order then match order, without overlap within a rule. A
+// match whose reported group is absent or empty is skipped. Never fails; no alerts.
+DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text);
+
+}  // namespace tavel

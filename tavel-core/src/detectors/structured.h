@@ -1,0 +1,34 @@
+// The structured detector: credentials and hosts that a text assigns to well-known keys.
+// Password values (password=…, mot_de_passe: …, --requirepass …) and user names (user=…) become
+// its own candidates, labelled "structured:<name>"; host-key values (host=…, Data Source=…) and
+// the host of a JDBC URL written with '@' but no "//" are handed to the URL-authority parser of the
+// pattern detector, whose "regex:url_*" candidates it appends. Empty, templated, masked and
+// placeholder values are left alone.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "regex_dialect.h"
+#include "tavel/types.h"
+
+namespace tavel {
+
+// "structured".
+std::string_view structured_name();
+
+// Passwords (key then command-line option), user names, host keys and JDBC hosts, in that order.
+// Never fails; no alerts.
+DetectorOutput detect_structured(std::string_view text);
+
+// Appends a candidate "structured:<name>" of `kind` over capture group 1 of each successive match
+// of `pattern` in `text`, unless the group took no part or holds a template value.
+void scan_key_value(std::string_view text, const Pattern& pattern, const EntityKind& kind,
+                    std::string_view name, float confidence, std::vector<Candidate>& out);
+
+// True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or
+// starting with '$' or '<'), a mask made only of '*', '-' and '.', or a placeholder word such as
+// "changeme" or "redacted" in any ASCII case (compared whole, after trimming white space).
+bool is_template_value(std::string_view value);
+
+}  // namespace tavel
