@@ -4,6 +4,8 @@
 // resolve and filter everything once more; render the substitutes through the session mapping;
 // list the entities with UTF-16 positions and refill the reveal table; search the output again
 // for values that survived. Alerts never stop a run; only an invalid configuration fails it.
+#include "tavel/pipeline.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include "detectors/registry.h"
 #include "overlaps.h"
 #include "render.h"
-#include "tavel/pipeline.h"
 #include "tavel/session.h"
 #include "tavel/text.h"
 #include "utf16_cursor.h"
@@ -42,13 +43,21 @@ Allowlist effective_allowlist(const Session& session, const AnonymizeRequest& re
   return allowlist;
 }
 
+// Moves `more` to the end of `list`; the first list is taken over whole rather than copied.
+void append(std::vector<Candidate>& list, std::vector<Candidate>&& more) {
+  if (list.empty()) {
+    list = std::move(more);
+  } else {
+    list.insert(list.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  }
+}
+
 void run_detector(std::vector<std::string>& names, std::vector<Candidate>& candidates,
                   std::string_view text, const DeterministicDetector& detector,
                   const TavelConfig& config) {
   names.emplace_back(detector.name());
-  DetectorOutput output = detector.detect(config, text);
-  candidates.insert(candidates.end(), std::make_move_iterator(output.candidates.begin()),
-                    std::make_move_iterator(output.candidates.end()));
+  append(candidates, detector.detect(config, text).candidates);
 }
 
 // Every occurrence of each manual value, left to right without overlap, exact and
@@ -74,12 +83,14 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   Utf16Cursor output_units(rendered.text);
   const std::string_view output = rendered.text;
   std::size_t next = 0;
+  result.entities.reserve(candidates.size());
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
     const Candidate& candidate = candidates[next++];
     Entity entity;
-    entity.id = "e" + std::to_string(next);
+    entity.id = 'e';
+    entity.id += std::to_string(next);
     entity.type = candidate.kind;
     entity.source_start = input_units.position(candidate.start);
     entity.source_end = input_units.position(candidate.end);
@@ -103,22 +114,17 @@ std::uint64_t milliseconds_since(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-}  // namespace
-
-AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request,
-                               ContextDetector* context_detector) {
-  const Clock::time_point started = Clock::now();
-  const TavelConfig& config = session.config;
-  if (auto valid = validate_config(config); !valid) return failed_result(valid.error());
-
-  AnonymizeResult result;
+// The candidates to substitute: the deterministic detectors' after overlap resolution and the
+// allow-list, the manual entities and the contextual detector's proposals, resolved and filtered
+// once more. Fills the detector names, the contextual detector's alerts and the partial status.
+std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest& request,
+                                        ContextDetector* context_detector,
+                                        const Allowlist& allowlist, AnonymizeResult& result) {
   const std::string_view input = request.text;
-  const Allowlist allowlist = effective_allowlist(session, request);
-
   std::vector<Candidate> candidates;
   for (const DeterministicDetector& detector : deterministic_detectors()) {
-    if (detector.enabled(config)) {
-      run_detector(result.stats.detectors, candidates, input, detector, config);
+    if (detector.enabled(session.config)) {
+      run_detector(result.stats.detectors, candidates, input, detector, session.config);
     }
   }
   candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
@@ -130,21 +136,39 @@ AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request
     result.stats.detectors.push_back(std::move(pass.detector_name));
     result.alerts = std::move(pass.alerts);
     if (pass.partial) result.status = RunStatus::kPartial;
-    candidates.insert(candidates.end(), std::make_move_iterator(pass.proposals.begin()),
-                      std::make_move_iterator(pass.proposals.end()));
+    append(candidates, std::move(pass.proposals));
   }
+  return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+}
 
-  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+// Renders the output, lists the entities and refills the reveal table; returns the output. The
+// candidates and the segments die here, before the verification needs memory of its own.
+std::string render_and_list(Session& session, std::string_view input,
+                            std::vector<Candidate> candidates, AnonymizeResult& result) {
   RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
   clear_reveal_table(session);
   list_entities(session, input, rendered, candidates, result);
+  return std::move(rendered.text);
+}
 
-  std::vector<Alert> survivors = verify_output(rendered.text, session.session_mapping, allowlist);
+}  // namespace
+
+AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request,
+                               ContextDetector* context_detector) {
+  const Clock::time_point started = Clock::now();
+  if (auto valid = validate_config(session.config); !valid) return failed_result(valid.error());
+
+  AnonymizeResult result;
+  const Allowlist allowlist = effective_allowlist(session, request);
+  result.text = render_and_list(
+      session, request.text,
+      final_candidates(session, request, context_detector, allowlist, result), result);
+
+  std::vector<Alert> survivors = verify_output(result.text, session.session_mapping, allowlist);
   if (!survivors.empty()) result.status = RunStatus::kPartial;
   result.alerts.insert(result.alerts.end(), std::make_move_iterator(survivors.begin()),
                        std::make_move_iterator(survivors.end()));
 
-  result.text = std::move(rendered.text);
   result.stats.chunks = 1;
   result.stats.chunks_failed = 0;
   result.stats.duration_ms = milliseconds_since(started);

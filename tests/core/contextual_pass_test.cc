@@ -48,7 +48,7 @@ struct ContextualRun {
 };
 
 ContextualRun run_with(ScriptedDetector& detector, std::string text,
-             std::vector<ManualEntity> manual_entities = {}) {
+                       std::vector<ManualEntity> manual_entities = {}) {
   Session session = std::move(create_session({}).value());
   const AnonymizeRequest request{std::move(text), {}, std::move(manual_entities)};
   AnonymizeResult result = anonymize_text(session, request, &detector);
@@ -73,8 +73,7 @@ TEST(ContextualDetector, ReadsTheProvisionalTextAndProposesInInputTerms) {
   EXPECT_EQ(run.result.text,
             "user1@domain1.example écrit à <PERSON_1> depuis 192.0.2.10 pour <PROJECT_1>");
   EXPECT_EQ(run.result.stats.detectors,
-            (std::vector<std::string>{"regex", "secrets", "structured", "entropy",
-                                      "ollama:test"}));
+            (std::vector<std::string>{"regex", "secrets", "structured", "entropy", "ollama:test"}));
   ASSERT_EQ(run.result.entities.size(), 4u);
   const Entity& person = run.result.entities[1];
   EXPECT_EQ(person.detector, "ollama:test");
@@ -91,10 +90,10 @@ TEST(ContextualDetector, ProposalsOnSubstitutesAreDroppedAndCountedOnce) {
       [](std::string_view text) {
         const std::size_t end = text.size();
         return std::vector<Candidate>{
-            over(text, "REDACTED", KindTag::kPerson),     // inside a placeholder
-            over(text, ": <REDACTED", KindTag::kPerson),  // across its start
-            over(text, "1> et", KindTag::kPerson),        // across its end
-            over(text, "reste", KindTag::kProject),       // kept
+            over(text, "REDACTED", KindTag::kPerson),                   // inside a placeholder
+            over(text, ": <REDACTED", KindTag::kPerson),                // across its start
+            over(text, "1> et", KindTag::kPerson),                      // across its end
+            over(text, "reste", KindTag::kProject),                     // kept
             {"ollama:test", KindTag::kPerson, 2, 2, 0.5f},              // empty
             {"ollama:test", KindTag::kPerson, 3, 1, 0.5f},              // reversed
             {"ollama:test", KindTag::kPerson, end - 2, end + 1, 0.5f},  // past the text

@@ -228,11 +228,12 @@ TEST(AnonymizeText, ManualEntities) {
        "Orion, puis Orion, enfin Orion.",
        {{"Orion", KindTag::kProject}},
        "<PROJECT_1>, puis <PROJECT_1>, enfin <PROJECT_1>."},
-      {"no word boundary test", "the colab notebook", {{"lab", KindTag::kProject}},
+      {"no word boundary test",
+       "the colab notebook",
+       {{"lab", KindTag::kProject}},
        "the co<PROJECT_1> notebook"},
       {"case-sensitive", "ORION et orion", {{"Orion", KindTag::kProject}}, "ORION et orion"},
-      {"occurrences do not overlap", "aaaa", {{"aa", KindTag::kProject}},
-       "<PROJECT_1><PROJECT_1>"},
+      {"occurrences do not overlap", "aaaa", {{"aa", KindTag::kProject}}, "<PROJECT_1><PROJECT_1>"},
       {"an empty value marks nothing", "texte", {{"", KindTag::kProject}}, "texte"},
       {"a shorter manual span inside a detected one loses",
        "ip 10.1.2.3",
@@ -242,8 +243,10 @@ TEST(AnonymizeText, ManualEntities) {
        "voir https://intranet/page",
        {{"https://intranet/page", KindTag::kUrl}},
        "voir https://intranet/page"},
-      {"a manual value the allow-list accepts stays", "sur localhost",
-       {{"localhost", KindTag::kHostname}}, "sur localhost"},
+      {"a manual value the allow-list accepts stays",
+       "sur localhost",
+       {{"localhost", KindTag::kHostname}},
+       "sur localhost"},
   };
   for (const Case& c : cases) {
     Session session = new_session();
