@@ -13,4 +13,8 @@ namespace tavel {
 // exactly as given.
 Result<Unit, CoreError> check_loopback_url(std::string_view url);
 
+// True when the text is an IPv4 address of 127.0.0.0/8 or the IPv6 address ::1 in the strict forms
+// of ip_address.h (no IPv4-mapped form, no zone index).
+bool is_loopback_address(std::string_view host);
+
 }  // namespace tavel

@@ -1,0 +1,72 @@
+// The blocking HTTP/1.1 client of the model-server exchanges, over cpp-httplib.
+//
+// Every request goes straight to a literal loopback address: URLs are pinned before they get
+// here, a redirect is followed only to a target that passes the loopback policy (and is pinned in
+// turn), and a URL whose host is not a loopback address is refused before any socket is opened.
+// No proxy is ever used, whatever the environment says. Idle connections are kept for reuse, one
+// per address and port, a hundred at most.
+//
+// Thread-safe: copies of a shared handle may send from several threads at once. Not copyable (it
+// owns the pool of idle connections); share it through a pointer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tavel/result.h"
+
+namespace tavel {
+
+// An answer below 400 that ends the exchange: a success, or a redirect that was not followed.
+struct HttpReply {
+  int status = 0;
+  std::string url;  // the URL that gave this answer
+  std::string body;
+};
+
+struct HttpFailure {
+  // False: no usable answer (connection, time-out before the head, protocol, redirect or status
+  // failure). True: the head arrived but reading the body failed.
+  bool reading_body = false;
+  // For a status error "{url}: status code {n}", with " (redirected from {first url})" after
+  // redirects; transport failures read the same way with their own description. A read time-out
+  // inside the body is exactly "timed out reading response".
+  std::string text;
+};
+
+using HttpResult = Result<HttpReply, HttpFailure>;
+
+// The longest wait the client can arm: each wait goes to poll() in int milliseconds.
+inline constexpr std::chrono::milliseconds kLongestWait{0x7fffffff};
+
+class HttpClient {
+ public:
+  // `read_timeout` bounds every single wait for data from the server, the wait for the status
+  // line and headers included; it is capped at kLongestWait. Connecting waits 2 s per attempt.
+  explicit HttpClient(std::chrono::milliseconds read_timeout);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // GET without body and without headers of its own; follows 301, 302, 303, 307 and 308.
+  HttpResult get(std::string_view url) const;
+  // POST with "Content-Type: application/json". 301, 302 and 303 are followed as a GET without
+  // body; 307 and 308 are not followed.
+  HttpResult post_json(std::string_view url, std::string body) const;
+
+  std::chrono::milliseconds read_timeout() const { return read_timeout_; }
+
+ private:
+  class ConnectionPool;
+  enum class Method { kGet, kPost };
+
+  HttpResult send(Method method, std::string_view url, std::string body) const;
+
+  std::chrono::milliseconds read_timeout_;
+  std::unique_ptr<ConnectionPool> pool_;
+};
+
+}  // namespace tavel
