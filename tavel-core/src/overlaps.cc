@@ -1,10 +1,14 @@
-// Overlap resolution sorts the candidates once in compare_candidates order, then walks them keeping
-// an ordered map from start to end of the spans already kept. Kept spans never overlap, so a new
-// span [s, e) conflicts only with the kept span that starts at or before s (when it reaches past s)
-// or with the first one starting at or after s (when it starts before e): two map lookups per
-// candidate. Both sorts are stable and hand-written, insertion for short lists and a bottom-up
-// merge with one scratch buffer beyond, so ties keep the detectors' input order. They move small
-// ranking records (length and priority computed once) rather than the candidates and their texts.
+// Overlap resolution first splits the candidates into groups chained together by overlaps: a
+// candidate can only lose to a member of its own group, and most detected values overlap nothing,
+// so most groups are single candidates kept at once. Each larger group is sorted in
+// compare_candidates order and walked keeping an ordered map from start to end of the spans already
+// kept. Kept spans never overlap, so a new span [s, e) conflicts only with the kept span that
+// starts at or before s (when it reaches past s) or with the first one starting at or after s (when
+// it starts before e): two map lookups per candidate. Both sorts are stable and hand-written,
+// insertion for short lists and a bottom-up merge with one scratch buffer beyond, so ties keep the
+// detectors' input order. They move small ranking records (length and priority computed once)
+// rather than the candidates and their texts. A NaN confidence makes the order intransitive, and
+// the outcome then depends on the sort: such a list is decided in one group, as a whole.
 #include "overlaps.h"
 
 #include <algorithm>
@@ -108,6 +112,52 @@ bool overlaps_kept(const std::map<std::uint64_t, std::uint64_t>& kept, const Ran
   return next != kept.begin() && std::prev(next)->second > r.start;
 }
 
+// Walks `group` in compare_candidates order and adds to `kept` the index of every candidate that
+// shares no byte with one kept before it.
+void keep_winners(std::vector<Ranked>& group, const std::vector<Candidate>& candidates,
+                  std::vector<std::size_t>& kept) {
+  if (group.size() == 1) {
+    kept.push_back(static_cast<std::size_t>(group.front().candidate - candidates.data()));
+    return;
+  }
+  stable_sort(group, ranked_before);
+  std::map<std::uint64_t, std::uint64_t> kept_spans;
+  for (const Ranked& r : group) {
+    if (overlaps_kept(kept_spans, r)) continue;
+    kept_spans.emplace(r.start, r.end());
+    kept.push_back(static_cast<std::size_t>(r.candidate - candidates.data()));
+  }
+}
+
+// Calls `visit` with each group of candidates chained together by overlaps (a connected component
+// of the overlap relation), its members in their order in `ranked`. Only members of one group can
+// conflict, so deciding each group on its own keeps the same winners as deciding the whole list at
+// once, as long as the order is a strict weak order (no NaN confidence).
+template <typename Visit>
+void for_each_overlap_group(const std::vector<Ranked>& ranked, Visit&& visit) {
+  std::vector<std::size_t> by_start(ranked.size());
+  for (std::size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
+  std::sort(by_start.begin(), by_start.end(), [&](std::size_t a, std::size_t b) {
+    return ranked[a].start != ranked[b].start ? ranked[a].start < ranked[b].start : a < b;
+  });
+  std::vector<std::size_t> members;
+  std::vector<Ranked> group;
+  std::size_t next = 0;
+  while (next < by_start.size()) {
+    members.clear();
+    std::uint64_t group_end = ranked[by_start[next]].end();
+    members.push_back(by_start[next++]);
+    for (; next < by_start.size() && ranked[by_start[next]].start < group_end; ++next) {
+      group_end = std::max(group_end, ranked[by_start[next]].end());
+      members.push_back(by_start[next]);
+    }
+    std::sort(members.begin(), members.end());  // back to list order, for the stable sort's ties
+    group.clear();
+    for (std::size_t m : members) group.push_back(ranked[m]);
+    visit(group);
+  }
+}
+
 }  // namespace
 
 int detector_priority(std::string_view label) {
@@ -123,19 +173,19 @@ bool compare_candidates(const Candidate& a, const Candidate& b) {
 }
 
 std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
-  std::vector<Ranked> order;
-  order.reserve(candidates.size());
+  std::vector<Ranked> ranked;
+  ranked.reserve(candidates.size());
   for (const Candidate& c : candidates) {
-    if (c.end > c.start) order.push_back(rank(c));
+    if (c.end > c.start) ranked.push_back(rank(c));
   }
-  stable_sort(order, ranked_before);
 
-  std::map<std::uint64_t, std::uint64_t> kept_spans;
   std::vector<std::size_t> kept;  // indices into candidates
-  for (const Ranked& r : order) {
-    if (overlaps_kept(kept_spans, r)) continue;
-    kept_spans.emplace(r.start, r.end());
-    kept.push_back(static_cast<std::size_t>(r.candidate - candidates.data()));
+  if (std::any_of(ranked.begin(), ranked.end(),
+                  [](const Ranked& r) { return std::isnan(r.confidence); })) {
+    keep_winners(ranked, candidates, kept);
+  } else {
+    for_each_overlap_group(
+        ranked, [&](std::vector<Ranked>& group) { keep_winners(group, candidates, kept); });
   }
   stable_sort(kept, [&](std::size_t a, std::size_t b) {
     return candidates[a].start < candidates[b].start;

@@ -1,5 +1,7 @@
 #include "regex_dialect.h"
 
+#include <array>
+
 #include "tavel/text.h"
 
 namespace tavel {
@@ -9,6 +11,12 @@ namespace {
 constexpr std::string_view kWhiteSpaceMembers =
     "\\x{9}-\\x{D}\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
     "\\x{202F}\\x{205F}\\x{3000}";
+
+// Capture pieces kept on the stack for the engine's usual group counts, so a search allocates
+// nothing.
+constexpr std::size_t kInlinePieces = 8;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Length of a leading run of inline flag groups such as "(?i)" or "(?is)".
 std::size_t inline_flags_length(std::string_view pattern) {
@@ -129,7 +137,11 @@ TranslatedPattern translate_pattern(std::string_view pattern) {
   return result;
 }
 
-Pattern::Pattern(std::string_view pattern) {
+Pattern::Pattern(std::string_view pattern, LiteralHint hint)
+    : hint_literal_(hint.literal), hint_min_lead_(hint.min_lead), hint_max_lead_(hint.max_lead) {
+  for (const char c : hint.lead_bytes) hint_lead_bytes_.set(static_cast<unsigned char>(c));
+  for (std::size_t b = 0x80; hint.lead_non_ascii && b < 0x100; ++b) hint_lead_bytes_.set(b);
+  if (hint_lead_bytes_.none()) hint_lead_bytes_.set();
   TranslatedPattern translated = translate_pattern(pattern);
   if (!translated.error.empty()) {
     error_ = std::move(translated.error);
@@ -148,11 +160,22 @@ int Pattern::group_count() const { return re_ ? re_->NumberOfCapturingGroups() :
 bool Pattern::next_match(std::string_view text, std::size_t pos, bool with_groups,
                          PatternMatch& match) const {
   const int groups = with_groups ? re_->NumberOfCapturingGroups() : 0;
-  std::vector<re2::StringPiece> pieces(static_cast<std::size_t>(groups) + 1);
+  const std::size_t piece_count = static_cast<std::size_t>(groups) + 1;
+  std::array<re2::StringPiece, kInlinePieces> inline_pieces;
+  std::vector<re2::StringPiece> heap_pieces;
+  re2::StringPiece* pieces = inline_pieces.data();
+  if (piece_count > kInlinePieces) {
+    heap_pieces.resize(piece_count);
+    pieces = heap_pieces.data();
+  }
   const re2::StringPiece subject(text.data(), text.size());
   while (pos <= text.size()) {
-    if (!re_->Match(subject, pos, text.size(), RE2::UNANCHORED, pieces.data(),
-                    static_cast<int>(pieces.size()))) {
+    if (!hint_literal_.empty()) {
+      pos = hinted_start(text, pos);
+      if (pos == std::string_view::npos) return false;
+    }
+    if (!re_->Match(subject, pos, text.size(), RE2::UNANCHORED, pieces,
+                    static_cast<int>(piece_count))) {
       return false;
     }
     const std::size_t start = static_cast<std::size_t>(pieces[0].data() - text.data());
@@ -179,6 +202,26 @@ bool Pattern::next_match(std::string_view text, std::size_t pos, bool with_group
     return true;
   }
   return false;
+}
+
+std::size_t Pattern::hinted_start(std::string_view text, std::size_t pos) const {
+  std::size_t floor = pos;  // no match starts before it
+  for (std::size_t literal = text.find(hint_literal_, pos); literal != std::string_view::npos;
+       literal = text.find(hint_literal_, literal + 1)) {
+    const std::size_t earliest = literal - std::min(literal - floor, hint_max_lead_);
+    std::size_t start = literal;
+    while (start > earliest && hint_lead_bytes_.test(static_cast<unsigned char>(text[start - 1]))) {
+      --start;
+    }
+    if (literal - start >= hint_min_lead_) {
+      while (start > floor && is_continuation_byte(text[start])) --start;  // a whole character
+      return start;
+    }
+    // No match holds this occurrence, and none starts at or before it.
+    floor = literal + 1;
+    while (floor < text.size() && is_continuation_byte(text[floor])) ++floor;
+  }
+  return std::string_view::npos;
 }
 
 std::size_t Pattern::advance_after(std::string_view text, Span whole) {

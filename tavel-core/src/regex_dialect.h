@@ -19,6 +19,7 @@
 
 #include <re2/re2.h>
 
+#include <bitset>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -48,11 +49,28 @@ struct PatternMatch {
   std::vector<std::optional<Span>> groups;  // groups[0] is capture group 1
 };
 
+// A promise about every match of a pattern that lets the search skip text where it cannot match:
+// each match contains `literal`, and the part of the match before the literal's first occurrence
+// in it holds `min_lead` to `max_lead` bytes, all of them lead bytes (`lead_bytes`, plus every
+// byte from 0x80 when `lead_non_ascii`, as other scripts' digits need; any byte when neither is
+// given). The search then passes over each occurrence of the literal that has too few lead bytes
+// before it, and begins where a match holding the next plausible occurrence could begin at the
+// earliest: it finds exactly the matches of a plain search, and quickly while plausible
+// occurrences are rare. A wrong promise loses matches, so each hint is tested with matches that
+// stretch it to its limits.
+struct LiteralHint {
+  std::string_view literal = {};  // empty: no hint
+  std::size_t min_lead = 0;
+  std::size_t max_lead = 0;
+  std::string_view lead_bytes = {};
+  bool lead_non_ascii = false;
+};
+
 // A compiled pattern of the dialect. Immutable after construction and safe to share between
 // threads (RE2 keeps per-search scratch state itself). Not copyable: RE2 objects are heavy.
 class Pattern {
  public:
-  explicit Pattern(std::string_view pattern);
+  explicit Pattern(std::string_view pattern, LiteralHint hint = {});
   Pattern(const Pattern&) = delete;
   Pattern& operator=(const Pattern&) = delete;
 
@@ -81,8 +99,14 @@ class Pattern {
 
  private:
   static std::size_t advance_after(std::string_view text, Span whole);
+  // Where a search from `pos` may begin under the hint; npos when no match can follow.
+  std::size_t hinted_start(std::string_view text, std::size_t pos) const;
 
   std::unique_ptr<RE2> re_;
+  std::string hint_literal_;
+  std::size_t hint_min_lead_ = 0;
+  std::size_t hint_max_lead_ = 0;
+  std::bitset<256> hint_lead_bytes_;  // all set when the hint names none
   bool leading_word_boundary_ = false;
   std::string error_;
 };

@@ -209,9 +209,11 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRandomLists) {
     return std::uniform_int_distribution<std::size_t>(0, size - 1)(rng);
   };
 
-  for (int trial = 0; trial < 2000; ++trial) {
-    const std::size_t n = trial < 1900 ? trial % 64 : 300 + trial % 7;
-    const std::uint64_t width = 8 + n;  // a text short enough to force conflicts
+  for (int trial = 0; trial < 4000; ++trial) {
+    const std::size_t n = trial % 2000 < 1900 ? trial % 64 : 300 + trial % 7;
+    // A text short enough to force conflicts, then (from trial 2000) long enough to leave many
+    // candidates alone and others in small overlapping groups.
+    const std::uint64_t width = trial < 2000 ? 8 + n : 8 + 6 * n;
     std::vector<Candidate> input;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t start = pick(width);

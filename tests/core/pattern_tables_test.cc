@@ -61,12 +61,29 @@ TEST(PatternTables, KnownTopLevelDomains) {
     std::string_view label;
     bool known;
   } cases[] = {
-      {"com", true},        {"COM", true},         {"Fr", true},     {"cc", true},
-      {"example", true},    {"localhost", true},   {"local", true},  {"intranet", true},
-      {"cloud", true},      {"rs", false},         {"py", false},    {"sh", false},
-      {"md", false},        {"so", false},         {"pm", false},    {"zip", false},
-      {"mov", false},       {"service", false},    {"", false},      {"c\u00f6m", false},
-      {"\u212A" "e", false},  // the Kelvin sign is not ASCII, so it is not lower-cased
+      {"com", true},
+      {"COM", true},
+      {"Fr", true},
+      {"cc", true},
+      {"example", true},
+      {"localhost", true},
+      {"local", true},
+      {"intranet", true},
+      {"cloud", true},
+      {"rs", false},
+      {"py", false},
+      {"sh", false},
+      {"md", false},
+      {"so", false},
+      {"pm", false},
+      {"zip", false},
+      {"mov", false},
+      {"service", false},
+      {"", false},
+      {"c\u00f6m", false},
+      {"\u212A"
+       "e",
+       false},  // the Kelvin sign is not ASCII, so it is not lower-cased
   };
   for (const auto& c : cases) EXPECT_EQ(is_known_tld(c.label), c.known) << c.label;
 }

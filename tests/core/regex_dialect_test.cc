@@ -80,6 +80,57 @@ TEST(RegexDialect, SuccessiveMatchesAndGroups) {
   EXPECT_EQ(all_matches("b*", "a\u00e9b").size(), 4u);
 }
 
+std::vector<Span> spans_of(const Pattern& pattern, std::string_view text) {
+  std::vector<Span> spans;
+  pattern.for_each_match(text, false, [&](const PatternMatch& m) { spans.push_back(m.whole); });
+  return spans;
+}
+
+// A hinted search must find exactly what the plain search finds. Random texts built from pieces
+// chosen for each pattern (its literal, lead bytes, multi-byte characters, long leads) reach the
+// corners of each hint.
+TEST(RegexDialect, LiteralHintFindsWhatAPlainSearchFinds) {
+  struct Hinted {
+    std::string_view pattern;
+    LiteralHint hint;
+    std::vector<std::string_view> pieces;
+  };
+  const Hinted cases[] = {
+      {"[a-z]{1,3}::[a-z]+", {"::", 1, 3}, {"a", "b", ":", "::", " ", "\u00e9", "1"}},
+      {"[a-z1.]+@[a-z]+(?:\\.[a-z]+)+",
+       {"@", 1, std::string_view::npos, "abcdefghijklmnopqrstuvwxyz1."},
+       {"a", "1", ".", "@", "b.", " ", "\u00e9", "@a.b", "aaaa1"}},
+      {"\\b[a-z]{1,2}\\.[a-z]+",
+       {".", 1, 2, "abcdefghijklmnopqrstuvwxyz"},
+       {"a", "b", ".", "_", "\u00e9", " ", "ab."}},
+      {"(?:\u00e9|\u0663)?x-y", {"-", 1, 3}, {"\u00e9", "\u0663", "x", "-", "y", "x-y", " "}},
+      {"[1.]{3,6}/[ab]", {"/", 3, 6, "1."}, {"1", ".", "/", "a", "1.1.", " "}},
+      {"\\d{2}\\.\\d", {".", 2, 4, "1", true}, {"1", "\u0663", ".", "a", "\u00e9"}},
+      {"[ab1]{3}-[ab1]{2}", {"-", 3, 3, "ab1"}, {"a", "b", "1", "-", "x", "ab1"}},
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::size_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (const Hinted& c : cases) {
+    const Pattern plain(c.pattern);
+    const Pattern hinted(c.pattern, c.hint);
+    ASSERT_TRUE(plain.ok() && hinted.ok()) << c.pattern;
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      for (std::size_t i = next(30); i > 0; --i) text += c.pieces[next(c.pieces.size())];
+      const std::vector<Span> expected = spans_of(plain, text);
+      const std::vector<Span> found = spans_of(hinted, text);
+      ASSERT_EQ(found.size(), expected.size()) << c.pattern << " on " << text;
+      for (std::size_t k = 0; k < found.size(); ++k) {
+        ASSERT_EQ(found[k].start, expected[k].start) << c.pattern << " on " << text;
+        ASSERT_EQ(found[k].end, expected[k].end) << c.pattern << " on " << text;
+      }
+    }
+  }
+}
+
 TEST(RegexDialect, RefusesWhatItCannotTranslate) {
   for (std::string_view pattern : {"\\w+", "a\\B", "[\\S]", "(unclosed", "trailing\\"}) {
     EXPECT_FALSE(Pattern(pattern).ok()) << pattern;

@@ -10,6 +10,7 @@
 
 #include "detectors/dictionary.h"
 #include "detectors/entropy.h"
+#include "detectors/patterns/patterns.h"
 #include "detectors/secrets.h"
 #include "detectors/structured.h"
 
@@ -25,6 +26,7 @@ void check_spans(const tavel::DetectorOutput& output, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_spans(tavel::detect_patterns(text), size);
   check_spans(tavel::detect_secrets(tavel::force_secret_rules(), text), size);
   check_spans(tavel::detect_structured(text), size);
   check_spans(tavel::detect_entropy(tavel::EntropySettings{0.0, 8}, text), size);

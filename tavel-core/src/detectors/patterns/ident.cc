@@ -16,8 +16,13 @@ constexpr std::size_t kMinPhoneDigits = 8;
 constexpr std::size_t kMaxPhoneDigits = 15;
 
 constexpr PatternRule kUuid{
-    "uuid", R"([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})",
-    KindTag::kUuid, 1.0f, U"-"};
+    "uuid",
+    R"([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})",
+    KindTag::kUuid,
+    1.0f,
+    U"-",
+    // Eight hexadecimal digits before the first '-' (see LiteralHint).
+    {"-", 8, 8, "0123456789abcdefABCDEF"}};
 constexpr PatternRule kPhoneFr{"phone_fr", R"(0[1-9](?:[ .\-]?\d{2}){4})", KindTag::kPhone, 0.9f,
                                U""};
 constexpr PatternRule kPhoneE164{"phone_e164", R"(\+[1-9]\d{0,2}(?:[ .\-]?\d{1,4}){2,8})",
@@ -25,9 +30,14 @@ constexpr PatternRule kPhoneE164{"phone_e164", R"(\+[1-9]\d{0,2}(?:[ .\-]?\d{1,4
 // Path rules propose capture group 1 and have no boundary test.
 constexpr PatternRule kPathUserUnix{"path_user_unix", R"(/(?:home|Users)/([A-Za-z0-9._\-]+))",
                                     KindTag::kPathUser, 0.95f, U""};
+// The drive letter before ":\" is one character of at most 3 bytes: (?i) folds the Kelvin sign
+// and the long s into [a-z].
 constexpr PatternRule kPathUserWindows{"path_user_windows",
                                        R"((?i)[a-z]:\\Users\\([A-Za-z0-9._\- ]+?)(?:\\|$))",
-                                       KindTag::kPathUser, 0.95f, U""};
+                                       KindTag::kPathUser,
+                                       0.95f,
+                                       U"",
+                                       {":\\", 1, 3}};
 
 struct IdentRules {
   CompiledRule uuid{kUuid};
@@ -43,11 +53,10 @@ const IdentRules& ident_rules() {
 }
 
 // Only ASCII digits count: a number written in another script's digits is dropped.
-bool has_e164_digit_count(std::string_view match) {
-  const auto digits =
-      static_cast<std::size_t>(std::count_if(match.begin(), match.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }));
+bool has_e164_digit_count(std::string_view text, Span span) {
+  const std::string_view match = span_text(text, span);
+  const auto digits = static_cast<std::size_t>(
+      std::count_if(match.begin(), match.end(), [](char c) { return c >= '0' && c <= '9'; }));
   return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
 }
 
@@ -56,7 +65,7 @@ void collect_path_users(const CompiledRule& compiled, std::string_view text,
   const PatternRule& rule = compiled.rule();
   compiled.pattern().for_each_match(text, true, [&](const PatternMatch& match) {
     const std::optional<Span>& user = match.groups[0];
-    if (!user || is_generic_account(text.substr(user->start, user->end - user->start))) return;
+    if (!user || is_generic_account(span_text(text, *user))) return;
     add_pattern_candidate(rule.name, rule.kind, rule.confidence, *user, out);
   });
 }
@@ -70,12 +79,9 @@ bool is_generic_account(std::string_view name) {
 
 void detect_identities(std::string_view text, std::vector<Candidate>& out) {
   const IdentRules& rules = ident_rules();
-  const auto any = [](Span) { return true; };
-  collect_matches(rules.uuid, text, any, out);
-  collect_matches(rules.phone_fr, text, any, out);
-  collect_matches(
-      rules.phone_e164, text,
-      [&](Span m) { return has_e164_digit_count(text.substr(m.start, m.end - m.start)); }, out);
+  collect_matches(rules.uuid, text, accept_any, out);
+  collect_matches(rules.phone_fr, text, accept_any, out);
+  collect_matches(rules.phone_e164, text, has_e164_digit_count, out);
   collect_path_users(rules.path_user_unix, text, out);
   collect_path_users(rules.path_user_windows, text, out);
 }

@@ -19,31 +19,69 @@ constexpr std::string_view kUserinfoLabel = "url_userinfo";
 constexpr std::string_view kHostLabel = "url_host";
 constexpr std::size_t kMaxIpv4Length = 15;
 
-constexpr std::string_view kUrlPattern =
-    R"([a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+)";
+constexpr std::string_view kUrlPattern = R"([a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+)";
+// What precedes each pattern's literal in a match, for the search hints (see LiteralHint).
+constexpr std::string_view kSchemeBytes =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.-";
+constexpr std::string_view kLocalPartBytes =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-";
+constexpr std::string_view kLabelBytes =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-";
+// Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
+constexpr std::string_view kDigitBytes = "0123456789";
+constexpr std::string_view kIpv4Bytes = "0123456789.";
+constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
 
-constexpr PatternRule kCidr4{"cidr4", R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})", KindTag::kCidr, 1.0f,
-                             U""};
-constexpr PatternRule kCidr6{"cidr6", R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
-                             KindTag::kCidr, 1.0f, U":"};
-constexpr PatternRule kIpv4{"ipv4", R"(\d{1,3}(?:\.\d{1,3}){3})", KindTag::kIpv4, 1.0f, U""};
-constexpr PatternRule kIpv6{"ipv6", R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
-                            KindTag::kIpv6, 1.0f, U":"};
+// A scheme letter and 1 to 20 more characters come before "://". Without the hint the bounded
+// scheme repetition, tried at every letter, makes the search crawl over alphanumeric tokens.
+constexpr LiteralHint kUrlHint{"://", 2, 21, kSchemeBytes};
+
+constexpr PatternRule kCidr4{"cidr4",
+                             R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})",
+                             KindTag::kCidr,
+                             1.0f,
+                             U"",
+                             // Before '/': an address of 7 to 51 bytes (digits may take 4).
+                             {"/", 7, 51, kIpv4Bytes, true}};
+constexpr PatternRule kCidr6{"cidr6",
+                             R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
+                             KindTag::kCidr,
+                             1.0f,
+                             U":",
+                             // Before '/': an address of 2 to 39 bytes.
+                             {"/", 2, 39, kIpv6Bytes}};
+constexpr PatternRule kIpv4{"ipv4",
+                            R"(\d{1,3}(?:\.\d{1,3}){3})",
+                            KindTag::kIpv4,
+                            1.0f,
+                            U"",
+                            // Before the first '.': 1 to 3 digits of up to 4 bytes.
+                            {".", 1, 12, kDigitBytes, true}};
+constexpr PatternRule kIpv6{"ipv6", R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})", KindTag::kIpv6,
+                            1.0f, U":"};
 constexpr PatternRule kEmail{
     "email",
     R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kEmail, 1.0f, U"-_@+%"};
+    KindTag::kEmail,
+    1.0f,
+    U"-_@+%",
+    // Before its '@' a match holds only local-part characters.
+    {"@", 1, std::string_view::npos, kLocalPartBytes}};
 constexpr PatternRule kDomain{
     "domain",
     R"([A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kDomain, 0.9f, U"-_"};
-constexpr PatternRule kMac{"mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac,
-                           1.0f, U":-"};
+    KindTag::kDomain,
+    0.9f,
+    U"-_",
+    // Before its first '.' a match holds one label: at most 63 letters, digits and '-'.
+    {".", 1, 63, kLabelBytes}};
+constexpr PatternRule kMac{"mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f,
+                           U":-"};
 
 struct NetRules {
   NetRules() { require_compiled(url, "url"); }
 
-  Pattern url{kUrlPattern};
+  Pattern url{kUrlPattern, kUrlHint};
   CompiledRule cidr4{kCidr4};
   CompiledRule cidr6{kCidr6};
   CompiledRule ipv4{kIpv4};
@@ -56,10 +94,6 @@ struct NetRules {
 const NetRules& net_rules() {
   static const NetRules rules;
   return rules;
-}
-
-std::string_view slice(std::string_view text, Span span) {
-  return text.substr(span.start, span.end - span.start);
 }
 
 bool is_strict_ipv4(std::string_view text) {
@@ -83,21 +117,21 @@ std::string_view last_label(std::string_view name) {
 }
 
 bool is_cidr4(std::string_view text, Span span) {
-  const std::string_view match = slice(text, span);
+  const std::string_view match = span_text(text, span);
   const std::size_t slash = match.find('/');
-  return is_strict_ipv4(match.substr(0, slash)) &&
-         is_prefix_at_most(match.substr(slash + 1), 32) &&
+  return is_strict_ipv4(match.substr(0, slash)) && is_prefix_at_most(match.substr(slash + 1), 32) &&
          !touches_number(text, span.start, span.end);
 }
 
-bool is_cidr6(std::string_view match) {
+bool is_cidr6(std::string_view text, Span span) {
+  const std::string_view match = span_text(text, span);
   const std::size_t slash = match.find('/');
   return parse_ipv6(match.substr(0, slash)).has_value() &&
          is_prefix_at_most(match.substr(slash + 1), 128);
 }
 
 bool is_domain(std::string_view text, Span span) {
-  const std::string_view match = slice(text, span);
+  const std::string_view match = span_text(text, span);
   const std::string_view tld = last_label(match);
   if (!is_known_tld(tld)) return false;
   // A host inside a URL is the URL pattern's; a dotted name inside a path is no domain.
@@ -106,6 +140,19 @@ bool is_domain(std::string_view text, Span span) {
   }
   const bool two_labels = std::count(match.begin(), match.end(), '.') == 1;
   return !(two_labels && is_file_extension(tld));
+}
+
+bool is_ipv4(std::string_view text, Span span) {
+  return is_strict_ipv4(span_text(text, span)) && !touches_number(text, span.start, span.end);
+}
+
+bool is_ipv6(std::string_view text, Span span) {
+  return parse_ipv6(span_text(text, span)).has_value();
+}
+
+bool has_known_email_tld(std::string_view text, Span span) {
+  const std::string_view match = span_text(text, span);
+  return is_known_tld(last_label(match.substr(match.find('@') + 1)));
 }
 
 bool is_single_label_host(std::string_view host) {
@@ -160,7 +207,7 @@ std::vector<Span> scan_urls(const Pattern& url, std::string_view text,
                             std::vector<Candidate>& out) {
   std::vector<Span> authorities;
   url.for_each_match(text, false, [&](const PatternMatch& match) {
-    const std::string_view matched = slice(text, match.whole);
+    const std::string_view matched = span_text(text, match.whole);
     const std::size_t start = match.whole.start + matched.find("://") + 3;
     const std::string_view rest = text.substr(start, match.whole.end - start);
     const std::size_t length = std::min(rest.find_first_of("#/?"), rest.size());
@@ -204,25 +251,17 @@ void url_authority_candidates(std::string_view authority, std::size_t base_offse
 void detect_network(std::string_view text, std::vector<Candidate>& out) {
   const NetRules& rules = net_rules();
   const std::vector<Span> authorities = scan_urls(rules.url, text, out);
-  collect_matches(rules.cidr4, text, [&](Span m) { return is_cidr4(text, m); }, out);
-  collect_matches(rules.cidr6, text, [&](Span m) { return is_cidr6(slice(text, m)); }, out);
-  collect_matches(
-      rules.ipv4, text,
-      [&](Span m) { return is_strict_ipv4(slice(text, m)) && !touches_number(text, m.start, m.end); },
-      out);
-  collect_matches(rules.ipv6, text, [&](Span m) { return parse_ipv6(slice(text, m)).has_value(); },
-                  out);
+  collect_matches(rules.cidr4, text, is_cidr4, out);
+  collect_matches(rules.cidr6, text, is_cidr6, out);
+  collect_matches(rules.ipv4, text, is_ipv4, out);
+  collect_matches(rules.ipv6, text, is_ipv6, out);
   AuthorityOverlap authority_overlap(authorities);
-  collect_matches(
-      rules.email, text,
-      [&](Span m) {
-        if (authority_overlap.overlaps(m)) return false;
-        const std::string_view match = slice(text, m);
-        return is_known_tld(last_label(match.substr(match.find('@') + 1)));
-      },
-      out);
-  collect_matches(rules.domain, text, [&](Span m) { return is_domain(text, m); }, out);
-  collect_matches(rules.mac, text, [](Span) { return true; }, out);
+  const auto is_email = [&](std::string_view t, Span m) {
+    return !authority_overlap.overlaps(m) && has_known_email_tld(t, m);
+  };
+  collect_matches(rules.email, text, is_email, out);
+  collect_matches(rules.domain, text, is_domain, out);
+  collect_matches(rules.mac, text, accept_any, out);
 }
 
 }  // namespace tavel

@@ -6,7 +6,8 @@
 
 namespace tavel {
 
-CompiledRule::CompiledRule(const PatternRule& rule) : rule_(rule), pattern_(rule.pattern) {
+CompiledRule::CompiledRule(const PatternRule& rule)
+    : rule_(rule), pattern_(rule.pattern, rule.hint) {
   require_compiled(pattern_, rule.name);
 }
 

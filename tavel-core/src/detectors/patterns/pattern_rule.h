@@ -19,6 +19,7 @@ struct PatternRule {
   float confidence;
   // Characters that count as part of a word around a match (`is_word_boundary`).
   std::u32string_view boundary_extras;
+  LiteralHint hint = {};  // lets the search skip text; see LiteralHint
 };
 
 // A rule with its compiled pattern. Immutable and shareable between threads, like Pattern.
@@ -43,18 +44,25 @@ void add_pattern_candidate(std::string_view name, EntityKind kind, float confide
                            std::vector<Candidate>& out);
 
 // Walks the rule's successive matches over `text`; a match becomes a candidate when
-// `accept(span)` holds and the match stands at a word boundary with the rule's extras. A dropped
-// match is not retried inside itself.
+// `accept(text, span)` holds and the match stands at a word boundary with the rule's extras. A
+// dropped match is not retried inside itself.
 template <typename Accept>
 void collect_matches(const CompiledRule& compiled, std::string_view text, Accept&& accept,
                      std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   compiled.pattern().for_each_match(text, false, [&](const PatternMatch& match) {
     const Span span = match.whole;
-    if (accept(span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
+    if (accept(text, span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
       add_pattern_candidate(rule.name, rule.kind, rule.confidence, span, out);
     }
   });
 }
+
+inline std::string_view span_text(std::string_view text, Span span) {
+  return text.substr(span.start, span.end - span.start);
+}
+
+// For rules whose only test is the word boundary.
+inline bool accept_any(std::string_view, Span) { return true; }
 
 }  // namespace tavel

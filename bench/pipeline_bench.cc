@@ -1,0 +1,105 @@
+// A whole run, verification included, with the default configuration and a fresh session, over the
+// generated technical text.
+//
+// Memory: every heap allocation of the process goes through the counting operator new below, so
+// the run's own peak is measured exactly: `peak_x_input` is (the most heap the run held at once
+// beyond what existed before it + the input) / the input. `max_rss_MB` is the process's peak
+// resident size (getrusage), which also holds the corpus, the code and what the libraries allocate
+// with malloc directly.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "corpus.h"
+#include "tavel/pipeline.h"
+#include "tavel/session.h"
+
+namespace {
+
+std::atomic<std::size_t> heap_in_use{0};
+std::atomic<std::size_t> heap_peak{0};
+
+void* counted_alloc(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  const std::size_t now = heap_in_use += malloc_usable_size(p);
+  std::size_t peak = heap_peak.load(std::memory_order_relaxed);
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void counted_free(void* p) noexcept {
+  if (p == nullptr) return;
+  heap_in_use -= malloc_usable_size(p);
+  std::free(p);
+}
+
+const std::string& corpus(std::size_t bytes) {
+  static std::map<std::size_t, std::string> built;
+  auto [it, inserted] = built.try_emplace(bytes);
+  if (inserted) it->second = tavel::bench::make_technical_corpus(bytes);
+  return it->second;
+}
+
+double max_rss_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Builds the compiled patterns, rule set and tables, which every later run shares, so that the
+// measured runs hold only their own work and memory.
+void warm_up() {
+  tavel::Session session = std::move(tavel::create_session({}).value());
+  tavel::anonymize_text(session, {corpus(1 << 16), {}, {}}, nullptr);
+}
+
+void BM_AnonymizeText(benchmark::State& state) {
+  warm_up();
+  const tavel::AnonymizeRequest request{corpus(static_cast<std::size_t>(state.range(0))), {}, {}};
+  const double input = static_cast<double>(request.text.size());
+  std::optional<tavel::Session> session;
+  std::size_t run_peak = 0;
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.reset();
+    session.emplace(std::move(tavel::create_session({}).value()));
+    const std::size_t before = heap_in_use.load();
+    heap_peak = before;
+    state.ResumeTiming();
+
+    const tavel::AnonymizeResult result = tavel::anonymize_text(*session, request, nullptr);
+
+    state.PauseTiming();
+    run_peak = std::max(run_peak, heap_peak.load() - before);
+    entities = result.entities.size();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(request.text.size()));
+  state.counters["entities"] = static_cast<double>(entities);
+  state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
+  state.counters["max_rss_MB"] = max_rss_megabytes();
+}
+BENCHMARK(BM_AnonymizeText)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_alloc(size); }
+void* operator new[](std::size_t size) { return counted_alloc(size); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }

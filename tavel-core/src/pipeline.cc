@@ -1,0 +1,178 @@
+// A run, in order: validate the session's configuration; build the run's allow-list; run the
+// enabled deterministic detectors; resolve overlaps and drop what stays in clear; add the user's
+// manual entities; let the contextual detector, if any, propose more on a provisional text;
+// resolve and filter everything once more; render the substitutes through the session mapping;
+// list the entities with UTF-16 positions and refill the reveal table; search the output again
+// for values that survived. Alerts never stop a run; only an invalid configuration fails it.
+#include "tavel/pipeline.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "contextual_pass.h"
+#include "detectors/registry.h"
+#include "overlaps.h"
+#include "render.h"
+#include "tavel/session.h"
+#include "tavel/text.h"
+#include "utf16_cursor.h"
+#include "verification.h"
+
+namespace tavel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+AnonymizeResult failed_result(const CoreError& error) {
+  AnonymizeResult result;
+  result.status = RunStatus::kFailed;
+  result.error = RunError{std::string(core_error_code(error)), core_error_text(error)};
+  return result;
+}
+
+// The configuration's allow-list plus the session's and the request's exclusions, lower-cased.
+Allowlist effective_allowlist(const Session& session, const AnonymizeRequest& request) {
+  Allowlist allowlist = session.config.allowlist;
+  for (const std::string& value : session.excluded_values) {
+    allowlist.exact.insert(unicode_lower(value));
+  }
+  for (const std::string& value : request.exclusions) allowlist.exact.insert(unicode_lower(value));
+  return allowlist;
+}
+
+// Moves `more` to the end of `list`; the first list is taken over whole rather than copied.
+void append(std::vector<Candidate>& list, std::vector<Candidate>&& more) {
+  if (list.empty()) {
+    list = std::move(more);
+  } else {
+    list.insert(list.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  }
+}
+
+void run_detector(std::vector<std::string>& names, std::vector<Candidate>& candidates,
+                  std::string_view text, const DeterministicDetector& detector,
+                  const TavelConfig& config) {
+  names.emplace_back(detector.name());
+  append(candidates, detector.detect(config, text).candidates);
+}
+
+// Every occurrence of each manual value, left to right without overlap, exact and
+// case-sensitive, with no word-boundary test.
+void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>& candidates) {
+  const std::string_view text = request.text;
+  for (const ManualEntity& entity : request.manual_entities) {
+    const std::string_view value = entity.value;
+    if (value.empty()) continue;
+    for (std::size_t at = text.find(value); at != std::string_view::npos;
+         at = text.find(value, at + value.size())) {
+      candidates.push_back({"manual", entity.type, at, at + value.size(), 1.0f});
+    }
+  }
+}
+
+// Pairs the substitute segments with the final candidates, both in order, and records each
+// entity's original in the reveal table.
+void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
+                   const std::vector<Candidate>& candidates, AnonymizeResult& result) {
+  // Both walks go forward only: candidates and segments come in text order.
+  Utf16Cursor input_units(input);
+  Utf16Cursor output_units(rendered.text);
+  const std::string_view output = rendered.text;
+  std::size_t next = 0;
+  result.entities.reserve(candidates.size());
+  for (const RenderSegment& segment : rendered.segments) {
+    if (!segment.is_substitute) continue;
+    if (next == candidates.size()) break;
+    const Candidate& candidate = candidates[next++];
+    Entity entity;
+    entity.id = 'e';
+    entity.id += std::to_string(next);
+    entity.type = candidate.kind;
+    entity.source_start = input_units.position(candidate.start);
+    entity.source_end = input_units.position(candidate.end);
+    entity.start = output_units.position(segment.out_start);
+    entity.end = output_units.position(segment.out_end);
+    entity.substitute = output.substr(segment.out_start, segment.out_end - segment.out_start);
+    entity.detector = candidate.detector;
+    entity.confidence = candidate.confidence;
+    const std::string_view original =
+        slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
+    session.reveal_table.insert_or_assign(WipedString(entity.id), WipedString(original));
+    result.entities.push_back(std::move(entity));
+  }
+}
+
+// Whole milliseconds since `start`; 0 should the clock read earlier.
+std::uint64_t milliseconds_since(Clock::time_point start) {
+  const auto elapsed = Clock::now() - start;
+  if (elapsed.count() < 0) return 0;
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+// The candidates to substitute: the deterministic detectors' after overlap resolution and the
+// allow-list, the manual entities and the contextual detector's proposals, resolved and filtered
+// once more. Fills the detector names, the contextual detector's alerts and the partial status.
+std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest& request,
+                                        ContextDetector* context_detector,
+                                        const Allowlist& allowlist, AnonymizeResult& result) {
+  const std::string_view input = request.text;
+  std::vector<Candidate> candidates;
+  for (const DeterministicDetector& detector : deterministic_detectors()) {
+    if (detector.enabled(session.config)) {
+      run_detector(result.stats.detectors, candidates, input, detector, session.config);
+    }
+  }
+  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  add_manual_entities(request, candidates);
+
+  if (context_detector != nullptr) {
+    ContextualPass pass =
+        run_contextual_detector(session.session_mapping, input, candidates, *context_detector);
+    result.stats.detectors.push_back(std::move(pass.detector_name));
+    result.alerts = std::move(pass.alerts);
+    if (pass.partial) result.status = RunStatus::kPartial;
+    append(candidates, std::move(pass.proposals));
+  }
+  return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+}
+
+// Renders the output, lists the entities and refills the reveal table; returns the output. The
+// candidates and the segments die here, before the verification needs memory of its own.
+std::string render_and_list(Session& session, std::string_view input,
+                            std::vector<Candidate> candidates, AnonymizeResult& result) {
+  RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
+  clear_reveal_table(session);
+  list_entities(session, input, rendered, candidates, result);
+  return std::move(rendered.text);
+}
+
+}  // namespace
+
+AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request,
+                               ContextDetector* context_detector) {
+  const Clock::time_point started = Clock::now();
+  if (auto valid = validate_config(session.config); !valid) return failed_result(valid.error());
+
+  AnonymizeResult result;
+  const Allowlist allowlist = effective_allowlist(session, request);
+  result.text = render_and_list(
+      session, request.text,
+      final_candidates(session, request, context_detector, allowlist, result), result);
+
+  std::vector<Alert> survivors = verify_output(result.text, session.session_mapping, allowlist);
+  if (!survivors.empty()) result.status = RunStatus::kPartial;
+  result.alerts.insert(result.alerts.end(), std::make_move_iterator(survivors.begin()),
+                       std::make_move_iterator(survivors.end()));
+
+  result.stats.chunks = 1;
+  result.stats.chunks_failed = 0;
+  result.stats.duration_ms = milliseconds_since(started);
+  return result;
+}
+
+}  // namespace tavel

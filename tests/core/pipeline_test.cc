@@ -1,0 +1,365 @@
+#include "tavel/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavel/session.h"
+#include "tavel/text.h"
+
+namespace tavel {
+namespace {
+
+Session new_session(TavelConfig config = {}) { return std::move(create_session(config).value()); }
+
+AnonymizeResult run(Session& session, std::string text,
+                    std::vector<ManualEntity> manual_entities = {},
+                    std::vector<std::string> exclusions = {}) {
+  const AnonymizeRequest request{std::move(text), std::move(exclusions),
+                                 std::move(manual_entities)};
+  return anonymize_text(session, request, nullptr);
+}
+
+AnonymizeResult run_default(std::string text) {
+  Session session = new_session();
+  return run(session, std::move(text));
+}
+
+// What one entity replaced, read back from the input through its UTF-16 positions.
+struct Replaced {
+  std::string label;
+  std::string original;
+  std::string detector;
+
+  friend bool operator==(const Replaced&, const Replaced&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Replaced& r) {
+    return out << r.label << " [" << r.original << "] " << r.detector;
+  }
+};
+
+std::u16string utf16(std::string_view text) {
+  std::u16string units;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t length = 0;
+    const char32_t c = decode_utf8(text, pos, &length);
+    if (c > 0xFFFF) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+    pos += length;
+  }
+  return units;
+}
+
+std::string utf8(std::u16string_view units) {
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    append_utf8(c, text);
+  }
+  return text;
+}
+
+// Checks every entity against both texts, indexed in UTF-16 as the page does, and lists what
+// each one replaced.
+std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& result) {
+  const std::u16string in = utf16(input);
+  const std::u16string out = utf16(result.text);
+  std::vector<Replaced> list;
+  for (std::size_t i = 0; i < result.entities.size(); ++i) {
+    const Entity& e = result.entities[i];
+    EXPECT_EQ(e.id, "e" + std::to_string(i + 1));
+    EXPECT_EQ(out.substr(e.start, e.end - e.start), utf16(e.substitute)) << e.id;
+    const std::u16string_view original =
+        std::u16string_view(in).substr(e.source_start, e.source_end - e.source_start);
+    list.push_back({entity_kind_label(e.type), utf8(original), e.detector});
+  }
+  return list;
+}
+
+// The original behind an entity id of the latest run; "(none)" when the id is unknown.
+std::string revealed(const Session& session, std::string_view id) {
+  const auto it = session.reveal_table.find(id);
+  return it == session.reveal_table.end() ? "(none)" : it->second.str();
+}
+
+std::vector<std::string> all_detectors() { return {"regex", "secrets", "structured", "entropy"}; }
+
+TEST(AnonymizeText, EmptyInput) {
+  const AnonymizeResult result = run_default("");
+  EXPECT_EQ(result.text, "");
+  EXPECT_TRUE(result.entities.empty());
+  EXPECT_TRUE(result.alerts.empty());
+  EXPECT_EQ(result.status, RunStatus::kComplete);
+  EXPECT_FALSE(result.error.has_value());
+  EXPECT_EQ(result.stats.chunks, 1u);
+  EXPECT_EQ(result.stats.chunks_failed, 0u);
+  EXPECT_EQ(result.stats.detectors, all_detectors());
+}
+
+TEST(AnonymizeText, DetectorsThatRanInRunOrder) {
+  struct Case {
+    const char* name;
+    DeterministicToggles toggles;
+    std::vector<DictionaryTerm> dictionary;
+    std::vector<std::string> expected;
+  };
+  const DictionaryTerm acme{"acme", KindTag::kOrganization, {}};
+  const Case cases[] = {
+      {"defaults, no term", {}, {}, all_detectors()},
+      {"defaults with a term",
+       {},
+       {acme},
+       {"dictionary", "regex", "secrets", "structured", "entropy"}},
+      {"all off", {false, false, false, false, false}, {acme}, {}},
+      {"dictionary alone, no term", {false, false, false, false, true}, {}, {}},
+      {"secrets and entropy", {false, true, false, true, false}, {}, {"secrets", "entropy"}},
+  };
+  const std::string text = "server 10.1.2.3 for acme, token=Zx9Qw3Er7Ty1Ui5Op2As6Df4Gh8Jk0L";
+  for (const Case& c : cases) {
+    TavelConfig config;
+    config.deterministic = c.toggles;
+    config.dictionary = c.dictionary;
+    Session session = new_session(config);
+    const AnonymizeResult result = run(session, text);
+    EXPECT_EQ(result.stats.detectors, c.expected) << c.name;
+    if (c.expected.empty()) {
+      EXPECT_EQ(result.text, text) << c.name;
+      EXPECT_TRUE(result.entities.empty()) << c.name;
+    }
+  }
+}
+
+TEST(AnonymizeText, KnownValuesAreReplaced) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string output;
+    std::vector<Replaced> entities;
+  };
+  const std::string value130 = [] {
+    std::string v;
+    while (v.size() < 130) v += "abcdefghij";
+    return v;
+  }();
+  const std::string pem =
+      "-----BEGIN RSA PRIVATE KEY-----\nRkFLRSBLRVk=\n-----END PRIVATE KEY-----";
+  const Case cases[] = {
+      {"api key longer than the rule takes: its first 120 characters",
+       "api_key = \"" + value130 + "\"",
+       "api_key = \"<REDACTED_SECRET_API_KEY_1>" + value130.substr(120) + "\"",
+       {{"SECRET_API_KEY", value130.substr(0, 120), "secret:generic_api_key_assignment"}}},
+      {"a payment key assigned to api_key is reported as the vendor's key",
+       "api_key = \"sk_live_FAKEfake0exampleFAKEfake\"",
+       "api_key = \"<REDACTED_SECRET_STRIPE_KEY_1>\"",
+       {{"SECRET_STRIPE_KEY", "sk_live_FAKEfake0exampleFAKEfake", "secret:stripe_key"}}},
+      {"two PEM blocks stay two",
+       pem + "\nentre les deux\n" + pem,
+       "<REDACTED_SECRET_PRIVATE_KEY_1>\nentre les deux\n<REDACTED_SECRET_PRIVATE_KEY_1>",
+       {{"SECRET_PRIVATE_KEY", pem, "secret:private_key_pem"},
+        {"SECRET_PRIVATE_KEY", pem, "secret:private_key_pem"}}},
+      {"a password key word may end a longer word; the longer span wins over the home path",
+       "OLDPWD=/home/alice",
+       "OLDPWD=<REDACTED_PASSWORD_1>",
+       {{"PASSWORD", "/home/alice", "structured:password"}}},
+      {"addresses of one /24 share a pseudonymous /24",
+       "de 10.1.2.3 vers 10.1.2.4 puis 10.9.9.9",
+       "de 192.0.2.10 vers 192.0.2.11 puis 198.51.100.10",
+       {{"IPV4", "10.1.2.3", "regex:ipv4"},
+        {"IPV4", "10.1.2.4", "regex:ipv4"},
+        {"IPV4", "10.9.9.9", "regex:ipv4"}}},
+      {"allowed values and URLs as a whole stay; their parts do not",
+       "curl http://admin:hunter2@db01.corp.local:8080/x sur 127.0.0.1 et example.com",
+       "curl http://<USERNAME_1>:<REDACTED_PASSWORD_1>@db01.domain1.example:8080/x sur 127.0.0.1 "
+       "et example.com",
+       {{"USERNAME", "admin", "regex:url_userinfo"},
+        {"PASSWORD", "hunter2", "regex:url_userinfo"},
+        {"DOMAIN", "db01.corp.local", "regex:url_host"}}},
+  };
+  for (const Case& c : cases) {
+    const AnonymizeResult result = run_default(c.text);
+    EXPECT_EQ(result.text, c.output) << c.name;
+    EXPECT_EQ(replaced(c.text, result), c.entities) << c.name;
+    EXPECT_EQ(result.status, RunStatus::kComplete) << c.name;
+    EXPECT_TRUE(result.alerts.empty()) << c.name;
+  }
+}
+
+TEST(AnonymizeText, DictionaryTermsAsWholeWords) {
+  TavelConfig config;
+  config.dictionary = {{"acme", KindTag::kOrganization, {}}};
+  Session session = new_session(config);
+  const std::string text = "ACME, Acme-2, acme_v2, acmecorp and (acme).";
+  const AnonymizeResult result = run(session, text);
+  EXPECT_EQ(result.text, "<ORGANIZATION_1>, Acme-2, acme_v2, acmecorp and (<ORGANIZATION_2>).");
+  EXPECT_EQ(replaced(text, result),
+            (std::vector<Replaced>{{"ORGANIZATION", "ACME", "dictionary"},
+                                   {"ORGANIZATION", "acme", "dictionary"}}));
+}
+
+TEST(AnonymizeText, PositionsCountUtf16Units) {
+  const std::string text = "😀 é 10.1.2.3 😀";
+  const AnonymizeResult result = run_default(text);
+  EXPECT_EQ(result.text, "😀 é 192.0.2.10 😀");
+  ASSERT_EQ(result.entities.size(), 1u);
+  const Entity& e = result.entities[0];
+  EXPECT_EQ(e.source_start, 5u);  // the emoji counts two units, é one
+  EXPECT_EQ(e.source_end, 13u);
+  EXPECT_EQ(e.start, 5u);
+  EXPECT_EQ(e.end, 15u);
+  EXPECT_EQ(e.substitute, "192.0.2.10");
+}
+
+TEST(AnonymizeText, ManualEntities) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<ManualEntity> manual;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"every occurrence gets the same substitute",
+       "Orion, puis Orion, enfin Orion.",
+       {{"Orion", KindTag::kProject}},
+       "<PROJECT_1>, puis <PROJECT_1>, enfin <PROJECT_1>."},
+      {"no word boundary test",
+       "the colab notebook",
+       {{"lab", KindTag::kProject}},
+       "the co<PROJECT_1> notebook"},
+      {"case-sensitive", "ORION et orion", {{"Orion", KindTag::kProject}}, "ORION et orion"},
+      {"occurrences do not overlap", "aaaa", {{"aa", KindTag::kProject}}, "<PROJECT_1><PROJECT_1>"},
+      {"an empty value marks nothing", "texte", {{"", KindTag::kProject}}, "texte"},
+      {"a shorter manual span inside a detected one loses",
+       "ip 10.1.2.3",
+       {{"1.2", KindTag::kPerson}},
+       "ip 192.0.2.10"},
+      {"a manual URL is never substituted as a whole",
+       "voir https://intranet/page",
+       {{"https://intranet/page", KindTag::kUrl}},
+       "voir https://intranet/page"},
+      {"a manual value the allow-list accepts stays",
+       "sur localhost",
+       {{"localhost", KindTag::kHostname}},
+       "sur localhost"},
+  };
+  for (const Case& c : cases) {
+    Session session = new_session();
+    const AnonymizeResult result = run(session, c.text, c.manual);
+    EXPECT_EQ(result.text, c.output) << c.name;
+    for (const Entity& e : result.entities) {
+      if (e.detector == "manual") {
+        EXPECT_EQ(e.confidence, 1.0f) << c.name;
+      }
+    }
+  }
+}
+
+TEST(AnonymizeText, ExclusionsCompareLowerCaseForms) {
+  Session session = new_session();
+  session.excluded_values.insert("10.1.2.3");
+  const std::string text = "Alice@Corp.Local, alice@corp.local, bob@corp.local, 10.1.2.3";
+  const AnonymizeResult result = run(session, text, {}, {"ALICE@CORP.LOCAL"});
+  EXPECT_EQ(result.text, "Alice@Corp.Local, alice@corp.local, user1@domain1.example, 10.1.2.3");
+  // Exclusions hold for one run; the session's own exclusions stay.
+  EXPECT_EQ(run(session, "alice@corp.local 10.1.2.3").text, "user2@domain1.example 10.1.2.3");
+}
+
+TEST(AnonymizeText, RevealTableHoldsTheLatestRun) {
+  Session session = new_session();
+  const std::string text = "mdp: 😀pass, ip 10.1.2.3";
+  const AnonymizeResult first = run(session, text);
+  ASSERT_EQ(first.entities.size(), 2u);
+  EXPECT_EQ(session.reveal_table.size(), 2u);
+  EXPECT_EQ(revealed(session, "e1"), "😀pass");
+  EXPECT_EQ(revealed(session, "e2"), "10.1.2.3");
+
+  const AnonymizeResult second = run(session, "10.9.9.9");
+  ASSERT_EQ(second.entities.size(), 1u);
+  EXPECT_EQ(session.reveal_table.size(), 1u);
+  EXPECT_EQ(revealed(session, "e1"), "10.9.9.9");
+}
+
+TEST(AnonymizeText, InvalidConfigurationFailsTheRunAndKeepsTheSession) {
+  Session session = new_session();
+  run(session, "10.1.2.3");
+  const std::size_t session_size = session.session_mapping.forward_table.size();
+  session.config.chunks.overlap_chars = session.config.chunks.max_chars;
+
+  const AnonymizeResult result = run(session, "10.9.9.9 et 10.1.2.3");
+  EXPECT_EQ(result.status, RunStatus::kFailed);
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->code, "INVALID_CONFIG");
+  EXPECT_EQ(result.error->message,
+            "configuration invalide : le chevauchement doit être strictement inférieur à la "
+            "taille de chunk");
+  EXPECT_EQ(result.text, "");
+  EXPECT_TRUE(result.entities.empty());
+  EXPECT_TRUE(result.alerts.empty());
+  EXPECT_EQ(result.stats.duration_ms, 0u);
+  EXPECT_EQ(result.stats.chunks, 0u);
+  EXPECT_EQ(result.stats.chunks_failed, 0u);
+  EXPECT_TRUE(result.stats.detectors.empty());
+  EXPECT_EQ(session.session_mapping.forward_table.size(), session_size);
+  EXPECT_EQ(revealed(session, "e1"), "10.1.2.3");
+}
+
+TEST(AnonymizeText, SameValueSameSubstituteAcrossRuns) {
+  Session session = new_session();
+  EXPECT_EQ(run(session, "bob@corp.local").text, "user1@domain1.example");
+  EXPECT_EQ(run(session, "bob@corp.local et BOB@CORP.LOCAL").text,
+            "user1@domain1.example et user1@domain1.example");
+}
+
+// With the pattern detector off, its kinds reach the output and the verification reports them.
+TEST(AnonymizeText, SurvivorsAreReportedPerKindInLabelOrder) {
+  TavelConfig config;
+  config.deterministic.patterns = false;
+  Session session = new_session(config);
+  const AnonymizeResult result =
+      run(session,
+          "uuid 123e4567-e89b-12d3-a456-426614174000 de bob@corp.local, copie à "
+          "eve@corp.local, hôte 127.0.0.1");
+  ASSERT_EQ(result.alerts.size(), 2u);
+  EXPECT_EQ(result.alerts[0].code, AlertCode::kVerifySurvivor);
+  EXPECT_EQ(result.alerts[0].message,
+            "2 valeur(s) de type EMAIL subsistent dans la sortie : relisez le texte avant de "
+            "l'envoyer.");
+  EXPECT_EQ(result.alerts[1].code, AlertCode::kVerifySurvivor);
+  EXPECT_EQ(result.alerts[1].message,
+            "1 valeur(s) de type UUID subsistent dans la sortie : relisez le texte avant de "
+            "l'envoyer.");
+  EXPECT_EQ(result.status, RunStatus::kPartial);
+}
+
+TEST(AnonymizeText, OwnSubstitutesAndAllowedValuesAreNoSurvivors) {
+  struct Case {
+    const char* name;
+    bool documentation_ranges;
+    std::string text;
+  };
+  const Case cases[] = {
+      // Without the documentation ranges, the substitutes themselves are only known as this
+      // session's substitutes.
+      {"own substitutes", false,
+       "10.1.2.3 2a01:e0a:1:2::5 123e4567-e89b-12d3-a456-426614174000 00:1a:2b:3c:4d:5e"},
+      {"allowed values", true, "127.0.0.1 ::1 example.com contact@example.com"},
+      {"excluded secret", true, "sk_live_FAKEfake0exampleFAKEfake"},
+  };
+  for (const Case& c : cases) {
+    TavelConfig config;
+    config.allowlist.allow_documentation_ranges = c.documentation_ranges;
+    Session session = new_session(config);
+    const AnonymizeResult result = run(session, c.text, {}, {"SK_LIVE_FAKEFAKE0EXAMPLEFAKEFAKE"});
+    EXPECT_TRUE(result.alerts.empty()) << c.name << ": " << result.alerts[0].message;
+    EXPECT_EQ(result.status, RunStatus::kComplete) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavel
