@@ -9,10 +9,10 @@ bool ManagedState::insert(std::type_index type, std::shared_ptr<void> value) {
   return values_.try_emplace(type, std::move(value)).second;
 }
 
-void* ManagedState::lookup(std::type_index type) const {
+std::shared_ptr<void> ManagedState::lookup(std::type_index type) const {
   std::lock_guard lock(mutex_);
   const auto found = values_.find(type);
-  return found == values_.end() ? nullptr : found->second.get();
+  return found == values_.end() ? nullptr : found->second;
 }
 
 }  // namespace tavel

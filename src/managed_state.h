@@ -28,12 +28,19 @@ class ManagedState {
   // The value of type T, or nullptr when none is managed.
   template <typename T>
   T* find() const {
-    return static_cast<T*>(lookup(std::type_index(typeid(T))));
+    return static_cast<T*>(lookup(std::type_index(typeid(T))).get());
+  }
+
+  // The same, for holders that may outlive the call (a worker thread): shares the ownership.
+  template <typename T>
+  std::shared_ptr<T> find_shared() const {
+    std::shared_ptr<void> value = lookup(std::type_index(typeid(T)));
+    return std::shared_ptr<T>(value, static_cast<T*>(value.get()));
   }
 
  private:
   bool insert(std::type_index type, std::shared_ptr<void> value);
-  void* lookup(std::type_index type) const;
+  std::shared_ptr<void> lookup(std::type_index type) const;
 
   mutable std::mutex mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> values_;

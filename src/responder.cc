@@ -3,6 +3,8 @@
 #include <cassert>
 #include <utility>
 
+#include "commands/command_errors.h"
+
 namespace tavel {
 
 Responder::Responder(std::string command, Sink sink)
@@ -12,7 +14,7 @@ Responder::Responder(Responder&& other) noexcept
     : command_(std::move(other.command_)), sink_(std::exchange(other.sink_, nullptr)) {}
 
 Responder::~Responder() {
-  if (sink_) answer(false, command_not_found_message(command_));
+  if (sink_) answer(false, command_not_found_error(command_));
 }
 
 void Responder::ok(std::string json) { answer(true, std::move(json)); }
@@ -22,10 +24,6 @@ void Responder::error(std::string message) { answer(false, std::move(message)); 
 void Responder::answer(bool ok, std::string text) {
   assert(sink_ && "a command answers exactly once");
   std::exchange(sink_, nullptr)(Answer{ok, std::move(text)});
-}
-
-std::string command_not_found_message(std::string_view command) {
-  return "commande introuvable : " + std::string(command);
 }
 
 }  // namespace tavel

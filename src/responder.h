@@ -11,7 +11,7 @@ namespace tavel {
 // A command answers exactly once: ok() with the JSON text of its result, or error() with the text
 // that rejects the page's call (the page sees exactly that text). A Responder released without an
 // answer means the name is no command of the application: it answers with
-// command_not_found_message(). Move-only; it may be moved to another thread and answered there.
+// command_not_found_error(). Move-only; it may be moved to another thread and answered there.
 class Responder {
  public:
   struct Answer {
@@ -40,8 +40,5 @@ class Responder {
   std::string command_;
   Sink sink_;  // empty once answered or moved from
 };
-
-// The page's error text for a name that no command handles.
-std::string command_not_found_message(std::string_view command);
 
 }  // namespace tavel

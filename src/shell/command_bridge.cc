@@ -28,6 +28,16 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return text;
 }
 
+std::optional<std::string> json_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  char* json = jsc_value_to_json(value, 0);
+  std::optional<std::string> text;
+  if (json != nullptr) text = json;
+  g_free(json);
+  g_object_unref(value);
+  return text;
+}
+
 void reject(WebKitScriptMessageReply* reply, const std::string& message) {
   webkit_script_message_reply_return_error_message(reply, message.c_str());
 }
@@ -69,7 +79,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
   std::optional<std::string> args_json;
   if (jsc_value_is_object(message)) {
     name = string_property(message, "cmd");
-    args_json = string_property(message, "args");
+    args_json = json_property(message, "args");
   }
   if (!name || !args_json) {
     reject(reply, "invalid command message");

@@ -1,9 +1,10 @@
 // Carries the page's command calls to the application's command handler and its answers back.
 //
 // The page calls invoke(cmd, args), defined by a user script placed at document start (user
-// scripts are exempt from the page's content-security policy). It posts {cmd, args} (args as JSON
-// text) to a script-message handler with reply; the reply resolves the page's promise with the
-// result's JSON text, or rejects it with the error text unchanged. Calls are queued and handed to
+// scripts are exempt from the page's content-security policy). It posts {cmd, args} to a
+// script-message handler with reply; args reach the handler as JSON text written here, so it is
+// always well-formed. The reply resolves the page's promise with the result's JSON text, or
+// rejects it with the error text unchanged. Calls are queued and handed to
 // the command handler on the main thread one at a time: the next starts only after the current
 // one has answered, even if a command answered late or something spun a nested main loop.
 #pragma once

@@ -13,6 +13,7 @@
 #include "shell/fault.h"
 #include "shell/global_shortcut.h"
 #include "startup/build_app_manifest.h"
+#include "startup/command_handler.h"
 #include "startup/page_assets.h"
 #include "startup/setup_application.h"
 
@@ -60,6 +61,7 @@ void run_application() {
   builder.add_service(shell::clipboard_service());
   builder.add_service(shell::global_shortcut_service());
   builder.set_setup_hook(setup_application);
+  builder.set_command_handler(command_handler(builder.state()));
 
   auto app = builder.build(build_manifest_on_large_stack());
   if (!app) shell::fail_start(app.error());

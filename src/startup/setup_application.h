@@ -9,9 +9,10 @@
 namespace tavel {
 
 // Finds the per-user configuration directory (a start without one fails with
-// "répertoire de configuration introuvable : unknown path"), loads the settings (or the defaults)
-// and registers their global shortcut. The session and the application state built from them
-// join here with the state code.
+// "répertoire de configuration introuvable : unknown path"), loads the settings (or the defaults,
+// with the warning kept for the page), builds the application state around a new session and
+// hands it to the shell as managed state, then registers the configured global shortcut. Reads
+// only: no file or directory is created.
 Result<Unit, std::string> setup_application(shell::App& app);
 
 }  // namespace tavel

@@ -51,6 +51,22 @@ TEST(ManagedState, KeepsTheFirstValueOfAType) {
   EXPECT_EQ(first->value, 1);
 }
 
+TEST(ManagedState, SharedHoldersKeepTheValue) {
+  bool released = false;
+  std::shared_ptr<Interface> held;
+  {
+    ManagedState state;
+    EXPECT_EQ(state.find_shared<Interface>(), nullptr);
+    state.manage<Interface>(std::make_unique<Implementation>(&released));
+    held = state.find_shared<Interface>();
+    EXPECT_EQ(held.get(), state.find<Interface>());
+  }
+  EXPECT_FALSE(released);
+  EXPECT_EQ(held->name(), "implementation");
+  held.reset();
+  EXPECT_TRUE(released);
+}
+
 TEST(ManagedState, ReleasesValuesThroughTheirOwnType) {
   bool released = false;
   {

@@ -37,7 +37,7 @@ TEST(Responder, ReleasedWithoutAnswerRefusesTheName) {
   { Responder unhandled("anonymise", recorder.sink()); }
   ASSERT_EQ(recorder.answers.size(), 1u);
   EXPECT_FALSE(recorder.answers[0].ok);
-  EXPECT_EQ(recorder.answers[0].text, "commande introuvable : anonymise");
+  EXPECT_EQ(recorder.answers[0].text, "commande inconnue : anonymise");
 }
 
 TEST(Responder, MovedResponderAnswersOnceFromAnotherThread) {

@@ -218,8 +218,9 @@ class PageTest : public WindowTest {
  protected:
   json run(const std::string& body) { return page_->execute(body); }
   json await(const std::string& body) { return page_->execute_async(body); }
-  void open_page() {
-    page_ = std::make_unique<WebDriverSession>(test_app_binary(), std::vector<std::string>{});
+  // Opens the page in `binary`: by default the shell's test application.
+  void open_page(const std::string& binary = test_app_binary()) {
+    page_ = std::make_unique<WebDriverSession>(binary, std::vector<std::string>{});
     ASSERT_TRUE(eventually(
         [&] { return run("return document.getElementById('status').textContent;") == "prête"; },
         kChangeTimeout))
@@ -313,7 +314,7 @@ TEST_F(PageTest, CommandsRoundTripOneAtATime) {
             json::array({true, message}));
   EXPECT_EQ(await("try { await invoke('anonymise', {}); return 'answered'; } "
                   "catch (e) { return e.message; }"),
-            "commande introuvable : anonymise");
+            "commande inconnue : anonymise");
 
   // Calls made together are handed over one at a time and each gets its own answer.
   EXPECT_EQ(await(R"(
@@ -321,6 +322,90 @@ TEST_F(PageTest, CommandsRoundTripOneAtATime) {
                                        invoke('later', {n: 3}), invoke('echo', {n: 4})]);
     return {answers, overlaps: await invoke('overlaps')};)"),
             json({{"answers", {{{"n", 1}}, {{"n", 2}}, {{"n", 3}}, {{"n", 4}}}}, {"overlaps", 0}}));
+}
+
+// Calls a command from the page and answers {ok: result} or {error: text}.
+constexpr char kCall[] = R"(
+  const call = async (name, args) => {
+    try { return {ok: await invoke(name, args)}; } catch (e) { return {error: e.message}; }
+  };)";
+
+std::filesystem::path settings_dir() {
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+         build_app_manifest(page_asset_table()).identifier;
+}
+
+TEST_F(PageTest, EveryCommandRoundTripsThroughTheBridge) {
+  open_page(app_binary());
+  const std::string text = "serveur 10.1.2.3, contact alice@corp.fr";
+  const json session = await(std::string(kCall) + R"(
+    const text = )" + json(text).dump() +
+                             R"(;
+    const anonymized = await call('anonymize', {request: {text}});
+    return {
+      app_info: await call('app_info'),
+      anonymized,
+      size: await call('session_size'),
+      reveal: await call('reveal_entity', {id: 'e1'}),
+      restore: await call('restore', {text: anonymized.ok.text}),
+      exclude: await call('exclude_value', {value: 'Alice@Corp.fr'}),
+      new_session: await call('new_session'),
+      size_after: await call('session_size'),
+      settings: await call('get_settings'),
+      backend: await call('backend_status'),
+      models: await call('list_ollama_models'),
+      unknown: await call('anonymise', {}),
+    };)");
+  EXPECT_EQ(session["app_info"]["ok"], json({{"app_version", "1.0.0"}, {"core_version", "1.0.0"}}));
+  const json& anonymized = session["anonymized"]["ok"];
+  EXPECT_EQ(anonymized["status"], "complete");
+  EXPECT_EQ(anonymized["text"].get<std::string>().find("10.1.2.3"), std::string::npos);
+  EXPECT_EQ(anonymized["entities"].size(), 2u);
+  EXPECT_EQ(session["size"]["ok"], 2);
+  EXPECT_TRUE(session["reveal"]["ok"] == "10.1.2.3" || session["reveal"]["ok"] == "alice@corp.fr")
+      << session["reveal"];
+  EXPECT_EQ(session["restore"]["ok"], json({{"text", text}, {"restored", 2}}));
+  EXPECT_EQ(session["exclude"], json({{"ok", nullptr}}));
+  EXPECT_EQ(session["new_session"], json({{"ok", nullptr}}));
+  EXPECT_EQ(session["size_after"]["ok"], 0);
+  EXPECT_EQ(session["settings"]["ok"]["warning"], nullptr);
+  EXPECT_EQ(session["settings"]["ok"]["path"], (settings_dir() / "settings.toml").string());
+  EXPECT_EQ(session["backend"]["ok"]["mode"], "deterministic");
+  EXPECT_TRUE(session["models"].contains("ok") || session["models"].contains("error"));
+  EXPECT_EQ(session["unknown"]["error"], "commande inconnue : anonymise");
+  EXPECT_FALSE(std::filesystem::exists(settings_dir())) << "the start wrote nothing";
+
+  const json settings = await(std::string(kCall) + R"(
+    const current = await call('get_settings');
+    const exported = await call('export_settings');
+    return {
+      exported,
+      saved: await call('save_settings', {config: current.ok.config}),
+      imported: await call('import_settings', {tomlSource: exported.ok}),
+      copied: await call('copy_output', {text: 'copie de sortie'}),
+    };)");
+  EXPECT_TRUE(settings["exported"]["ok"].get<std::string>().starts_with("#")) << settings;
+  EXPECT_EQ(settings["saved"], json({{"ok", nullptr}}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(settings_dir() / "settings.toml"));
+  EXPECT_EQ(settings["imported"]["ok"]["clipboard_clear_seconds"], 60) << settings["imported"];
+  EXPECT_EQ(settings["copied"]["ok"], 60);
+  EXPECT_EQ(tool({"xclip", "-o", "-selection", "clipboard"}), "copie de sortie");
+}
+
+TEST_F(PageTest, UnusableSettingsFileGivesTheDefaultsAndOneWarning) {
+  const std::string rejected = "mode = \"ollama\"\n[ollama]\nurl = \"http://192.0.2.7:11434\"\n";
+  std::filesystem::create_directories(settings_dir());
+  std::ofstream(settings_dir() / "settings.toml") << rejected;
+  open_page(app_binary());
+  const json answers = await(std::string(kCall) + R"(
+    return [await call('get_settings'), await call('get_settings')];)");
+  EXPECT_EQ(answers[0]["ok"]["warning"],
+            "réglages invalides (URL de détecteur refusée : seul le loopback est autorisé "
+            "(http://192.0.2.7:11434)) : valeurs par défaut appliquées");
+  EXPECT_EQ(answers[0]["ok"]["config"]["mode"], "deterministic");
+  EXPECT_EQ(answers[1]["ok"]["warning"], nullptr);
+  std::ifstream in(settings_dir() / "settings.toml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), rejected);
 }
 
 TEST_F(PageTest, ClipboardServiceReachesTheDesktopClipboard) {
