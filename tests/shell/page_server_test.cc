@@ -14,9 +14,10 @@
 namespace tavel::shell {
 namespace {
 
-// The page embedded in this test is tests/shell/page.
+// The page embedded in this test is tests/data/page.
 std::string page_file(const std::string& name) {
-  std::ifstream in(std::string(std::getenv("TAVEL_TEST_PAGE")) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(std::getenv("TAVEL_TEST_DATA")) + "/page/" + name,
+                   std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
