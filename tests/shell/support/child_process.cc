@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -101,6 +105,15 @@ void ChildProcess::stop() {
     waitpid(pid_, &status, 0);
     status_ = status;
   }
+}
+
+std::string run_tool(std::vector<std::string> argv, const std::string& output_file,
+                     std::chrono::milliseconds timeout) {
+  ChildProcess tool(ChildOptions{.argv = std::move(argv), .output_file = output_file});
+  const auto status = tool.wait_for(timeout);
+  EXPECT_TRUE(status && WIFEXITED(*status)) << "tool did not finish";
+  std::ifstream in(output_file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 LinePipe::LinePipe() {

@@ -1,9 +1,11 @@
 #include "support/webdriver.h"
 
+#include <glib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace tavel::testing {
@@ -75,11 +77,41 @@ json WebDriverSession::execute_async(const std::string& body) {
               {{"script", script}, {"args", json::array()}});
 }
 
+std::string WebDriverSession::element(const std::string& css) {
+  const json found = call("POST", "/session/" + session_ + "/element",
+                          {{"using", "css selector"}, {"value", css}});
+  return found.begin().value().get<std::string>();
+}
+
 void WebDriverSession::click(const std::string& css) {
-  const json element = call("POST", "/session/" + session_ + "/element",
-                            {{"using", "css selector"}, {"value", css}});
-  const std::string id = element.begin().value().get<std::string>();
-  call("POST", "/session/" + session_ + "/element/" + id + "/click", json::object());
+  call("POST", "/session/" + session_ + "/element/" + element(css) + "/click", json::object());
+}
+
+void WebDriverSession::click_at(int x, int y) {
+  const json pointer = {
+      {"type", "pointer"},
+      {"id", "mouse"},
+      {"parameters", {{"pointerType", "mouse"}}},
+      {"actions",
+       {{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}},
+        {{"type", "pointerDown"}, {"button", 0}},
+        {{"type", "pointerUp"}, {"button", 0}}}}};
+  call("POST", "/session/" + session_ + "/actions", {{"actions", {pointer}}});
+}
+
+void WebDriverSession::type(const std::string& css, const std::string& text) {
+  const std::string path = "/session/" + session_ + "/element/" + element(css);
+  call("POST", path + "/clear", json::object());
+  call("POST", path + "/value", {{"text", text}});
+}
+
+void WebDriverSession::save_screenshot(const std::string& path) {
+  const auto encoded = call("GET", "/session/" + session_ + "/screenshot").get<std::string>();
+  gsize size = 0;
+  guchar* png = g_base64_decode(encoded.c_str(), &size);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png),
+                                              static_cast<std::streamsize>(size));
+  g_free(png);
 }
 
 std::string WebDriverSession::url() {

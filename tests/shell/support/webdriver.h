@@ -31,8 +31,15 @@ class WebDriverSession {
 
   // Clicks the element that `css` selects, as the user would (a user gesture for the page).
   void click(const std::string& css);
+  // Clicks the page at (`x`, `y`), CSS pixels from the viewport's top left corner.
+  void click_at(int x, int y);
+  // Empties the form field that `css` selects, then types `text` into it key by key.
+  void type(const std::string& css, const std::string& text);
+  // Writes a PNG image of the viewport to `path`.
+  void save_screenshot(const std::string& path);
 
  private:
+  std::string element(const std::string& css);
   nlohmann::json call(const std::string& method, const std::string& path,
                       const nlohmann::json& body = nullptr);
 

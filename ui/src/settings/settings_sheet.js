@@ -109,8 +109,10 @@ export class SettingsSheet {
    * @returns {Promise<void>}
    */
   async export() {
+    const text = call('export_settings');
     try {
-      await writeClipboardText(await call('export_settings'));
+      // A failed command rejects first, so its own text is the one shown.
+      await Promise.all([text, writeClipboardText(text)]);
     } catch (reason) {
       this.toaster.show(`Export impossible : ${errorText(reason)}`, 4600);
       return;

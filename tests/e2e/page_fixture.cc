@@ -1,0 +1,137 @@
+#include "page_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "support/child_process.h"
+
+namespace tavel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr auto kPageTimeout = 30s;
+constexpr auto kChangeTimeout = 10s;
+
+bool truthy(const json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  if (value.is_string()) return !value.get<std::string>().empty();
+  return !value.is_null();
+}
+
+}  // namespace
+
+void PageE2eTest::open_page() {
+  page_ = std::make_unique<WebDriverSession>(TAVEL_APP, std::vector<std::string>{});
+  // The version comes with the first answers, the detector line with the last start-up call.
+  const json ready = [&] {
+    json last;
+    eventually(
+        [&] {
+          last = run(R"(
+            return document.getElementById('version-info').textContent !== '' &&
+                document.getElementById('backend-info').textContent !== 'Détection déterministe';)");
+          return truthy(last);
+        },
+        kPageTimeout);
+    return last;
+  }();
+  ASSERT_TRUE(truthy(ready)) << "the page did not finish its start";
+  // Toasts are short-lived: every one shown is recorded as it appears.
+  run(R"(
+    window.toastsSeen = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node.classList?.contains('toast')) window.toastsSeen.push(node.textContent);
+        }
+      }
+    }).observe(document.body, {childList: true});
+    return null;)");
+}
+
+json PageE2eTest::run(const std::string& body) { return page_->execute(body); }
+
+json PageE2eTest::run_async(const std::string& body) { return page_->execute_async(body); }
+
+json PageE2eTest::text(const std::string& css) {
+  return page_->execute("return document.querySelector(arguments[0])?.textContent ?? null;",
+                        json::array({css}));
+}
+
+json PageE2eTest::wait_for(const std::string& expression) {
+  json last;
+  eventually(
+      [&] {
+        last = run("return (" + expression + ");");
+        return truthy(last);
+      },
+      kChangeTimeout);
+  return last;
+}
+
+void PageE2eTest::expect_toast(const std::string& expected) {
+  json seen;
+  const bool shown = eventually(
+      [&] {
+        seen = run("return window.toastsSeen;");
+        for (std::size_t i = toasts_checked_; i < seen.size(); ++i) {
+          if (seen[i] != expected) continue;
+          toasts_checked_ = i + 1;
+          return true;
+        }
+        return false;
+      },
+      kChangeTimeout);
+  EXPECT_TRUE(shown) << "expected the toast \"" << expected << "\"; toasts so far: " << seen;
+}
+
+std::string PageE2eTest::tool(std::vector<std::string> argv) {
+  return run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+}
+
+void PageE2eTest::press(const std::string& keys) { tool({"xdotool", "key", keys}); }
+
+std::string PageE2eTest::clipboard() { return tool({"xclip", "-o", "-selection", "clipboard"}); }
+
+void PageE2eTest::put_on_clipboard(const std::string& text) {
+  const std::string file = desktop_.home() + "/clipboard.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  // The webview reads this MIME type; xclip offers one target only, so it is told which. It
+  // stays on as the selection's owner until another program takes the clipboard.
+  tool({"xclip", "-selection", "clipboard", "-t", "text/plain;charset=utf-8", "-i", file});
+}
+
+std::filesystem::path PageE2eTest::settings_file() const {
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / TAVEL_IDENTIFIER /
+         "settings.toml";
+}
+
+void PageE2eTest::write_settings(const std::string& toml) const {
+  std::filesystem::create_directories(settings_file().parent_path());
+  std::ofstream(settings_file(), std::ios::binary) << toml;
+}
+
+std::string PageE2eTest::read_settings() const {
+  std::ifstream in(settings_file(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path PageE2eTest::save_screenshot(const std::string& name) {
+  run_async(R"(
+    await Promise.all(document.getAnimations().map((animation) => animation.finished));
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    await frame();
+    await frame();)");
+  const std::filesystem::path dir = TAVEL_TEST_ARTIFACTS;
+  std::filesystem::create_directories(dir);
+  const auto path = dir / (name + ".png");
+  page_->save_screenshot(path.string());
+  return path;
+}
+
+}  // namespace tavel::testing
