@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // An incident mail as a user would paste it. The emoji before every value checks that the page
-// and the back end count positions in the same unit.
+// and the back end count positions in the same unit; the address at the end of the last line
+// puts its highlight, and its tooltip, against the window's right edge.
 const std::string kIncidentMail =
     "Objet : 🔥 incident prod — base de facturation injoignable\n"
     "\n"
@@ -27,8 +28,8 @@ const std::string kIncidentMail =
     "DATABASE_URL=postgres://svc_factu:Tr0ub4dor-84@10.24.8.15:5432/facturation\n"
     "GITHUB_TOKEN=ghp_4f7Kq9ZtX2mB8nVwR1cY6dLpE3sHj0aUoIbT\n"
     "\n"
-    "Le projet Phénix est bloqué. Rappelez-moi au 06 12 34 56 78 ou écrivez à "
-    "claire.martin@acme-logistique.fr.\n";
+    "Le projet Phénix est bloqué. Rappelez-moi au 06 12 34 56 78.\n"
+    "Astreinte de nuit, écrire à : claire.martin@acme-logistique.fr\n";
 
 // The values of the mail that must not survive an anonymisation.
 const std::vector<std::string> kSensitiveValues = {
@@ -65,6 +66,20 @@ constexpr char kTooltipRows[] = R"(
     rows[row.dataset.row] = row.textContent;
   }
   return rows;)";
+
+// Where the open tooltip stands: 6 pixels below or above its highlight, aligned with it unless
+// pushed back from the right edge, 8 pixels or more inside the window, 15 to 24rem wide.
+constexpr char kTooltipPlacement[] = R"(
+  const mark = document.querySelector('#output mark[aria-expanded="true"]')
+                   .getBoundingClientRect();
+  const card = document.querySelector('.tooltip').getBoundingClientRect();
+  return {below: Math.abs(card.top - (mark.bottom + 6)) < 0.5,
+          above: Math.abs(card.bottom - (mark.top - 6)) < 0.5,
+          alignedOrClamped: Math.abs(card.left - mark.left) < 0.5 ||
+              Math.abs(card.right - (innerWidth - 8)) < 0.5,
+          inside: card.left >= 8 && card.top >= 8 && card.right <= innerWidth - 8 &&
+              card.bottom <= innerHeight - 8,
+          width: card.width / parseFloat(getComputedStyle(document.documentElement).fontSize)};)";
 
 std::string by_id(const std::string& id) { return "#" + id; }
 
@@ -190,22 +205,15 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
                   {"detector", "motif email"},
                   {"confidence", "100 %"},
                   {"origin", "············"}}));
-  const json placement = run(R"(
-    const mark = document.querySelector('#output mark[aria-expanded="true"]')
-                     .getBoundingClientRect();
-    const card = document.querySelector('.tooltip').getBoundingClientRect();
-    return {below: Math.abs(card.top - (mark.bottom + 6)) < 0.5,
-            above: Math.abs(card.bottom - (mark.top - 6)) < 0.5,
-            alignedOrClamped: Math.abs(card.left - mark.left) < 0.5 ||
-                Math.abs(card.right - (innerWidth - 8)) < 0.5,
-            inside: card.left >= 8 && card.top >= 8 && card.right <= innerWidth - 8 &&
-                card.bottom <= innerHeight - 8,
-            width: card.width / parseFloat(getComputedStyle(document.documentElement).fontSize)};)");
-  EXPECT_TRUE(placement["below"] != placement["above"]) << placement;
-  EXPECT_EQ(placement["alignedOrClamped"], true) << placement;
-  EXPECT_EQ(placement["inside"], true) << placement;
-  EXPECT_GE(placement["width"].get<double>(), 15) << placement;
-  EXPECT_LE(placement["width"].get<double>(), 24) << placement;
+  const auto expect_placed_by_its_highlight = [&](const char* when) {
+    const json placement = run(kTooltipPlacement);
+    EXPECT_TRUE(placement["below"] != placement["above"]) << when << placement;
+    EXPECT_EQ(placement["alignedOrClamped"], true) << when << placement;
+    EXPECT_EQ(placement["inside"], true) << when << placement;
+    EXPECT_GE(placement["width"].get<double>(), 15) << when << placement;
+    EXPECT_LE(placement["width"].get<double>(), 24) << when << placement;
+  };
+  expect_placed_by_its_highlight("opened: ");
   const std::string origin = ".tooltip [data-row=\"origin\"]";
   EXPECT_EQ(run(R"(const origin = document.querySelector('.tooltip [data-row="origin"]');
                    return [origin.dataset.blurred, origin.title, getComputedStyle(origin).filter];)"),
@@ -218,6 +226,7 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
   EXPECT_EQ(run("return getComputedStyle(document.querySelector('" + std::string(origin) +
                 "')).filter;"),
             "none");
+  expect_placed_by_its_highlight("revealed: ");
 
   // One screenshot in each colour scheme, the tooltip open on the revealed value.
   EXPECT_EQ(run("return getComputedStyle(document.body).backgroundColor;"), "rgb(245, 247, 249)");
@@ -472,6 +481,7 @@ TEST_F(SettingsSheetTest, EditsSavesExportsAndImportsTheSettingsFile) {
   EXPECT_EQ(run(R"(const select = document.querySelector('[data-field="ollama.model"]');
                    return [[...select.options].map((option) => option.value), select.value];)"),
             json::parse(R"([["qwen3:8b", "mistral:7b"], "qwen3:8b"])"));
+  save_screenshot("settings-sheet");
 
   // A threshold out of bounds is refused with the validation text; the sheet keeps the edits.
   page().type(field("entropy.threshold"), "9");
@@ -489,13 +499,18 @@ TEST_F(SettingsSheetTest, EditsSavesExportsAndImportsTheSettingsFile) {
   page().type(field("entropy.min_length"), "12.6");
   page().type(field("clipboard_clear_seconds"), "7");
   page().type(field("dictionary"), "Phénix\uE007\uE007  Atlas  ");
+  page().click(field("mode") + " option[value=\"ollama\"]");
   page().click(action("save"));
   expect_toast("Réglages enregistrés.");
   EXPECT_EQ(wait_for(kSheetClosedOnGear), true);
+  // The footer's detector line follows the saved settings.
+  EXPECT_EQ(wait_for("document.getElementById('backend-info').textContent === 'ollama:qwen3:8b' "
+                     "&& document.getElementById('backend-info').title"),
+            "Détecteur contextuel actif : ollama:qwen3:8b");
   const std::string saved = read_settings();
   for (const std::string& expected : std::vector<std::string>{
            "threshold = 4.5\n", "min_length = 13\n", "clipboard_clear_seconds = 7\n",
-        "model = \"qwen3:8b\"\n", "url = \"" + models.url() + "\"\n",
+        "mode = \"ollama\"\n", "model = \"qwen3:8b\"\n", "url = \"" + models.url() + "\"\n",
         "[[dictionary]]\nvalue = \"Phénix\"\nentity_type = \"PROJECT\"\naliases = []\n",
         "[[dictionary]]\nvalue = \"Atlas\"\nentity_type = \"PROJECT\"\naliases = []\n"}) {
     EXPECT_TRUE(contains(saved, expected)) << expected << " not in\n" << saved;

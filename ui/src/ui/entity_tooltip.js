@@ -66,21 +66,29 @@ export class EntityTooltip {
     part(card, '[data-row="detector"]').textContent = detectorName(entity.detector);
     part(card, '[data-row="confidence"]').textContent = confidenceText(entity.confidence);
     const origin = part(card, '[data-row="origin"]');
-    new OriginReveal(origin, entity.id).attach();
+    // A revealed value is usually longer than the dots: the card is placed again as it grows.
+    new OriginReveal(origin, entity.id, () => this.place()).attach();
     part(card, '[data-action="keep-value"]').addEventListener('click', () => {
       this.close();
       this.onKeepValue(entity);
     });
 
     document.body.append(card);
+    mark.setAttribute('aria-expanded', 'true');
+    this.open = {card, mark};
+    this.place();
+    if (focusInside) origin.focus();
+  }
+
+  /** Places the open tooltip by its highlight, inside the window, at its current size. */
+  place() {
+    if (this.open === null) return;
+    const {card, mark} = this.open;
     const position = placeTooltip(
         mark.getBoundingClientRect(), card.getBoundingClientRect(),
         {width: window.innerWidth, height: window.innerHeight});
     card.style.left = `${position.left}px`;
     card.style.top = `${position.top}px`;
-    mark.setAttribute('aria-expanded', 'true');
-    this.open = {card, mark};
-    if (focusInside) origin.focus();
   }
 
   /** Closes the open tooltip, if any; focus inside it goes back to its highlight. */

@@ -8,10 +8,13 @@ export class OriginReveal {
   /**
    * @param {HTMLElement} origin
    * @param {string} entityId
+   * @param {() => void} onTextChanged run once the row shows another text, which may change
+   *     the tooltip's size
    */
-  constructor(origin, entityId) {
+  constructor(origin, entityId, onTextChanged) {
     this.origin = origin;
     this.entityId = entityId;
+    this.onTextChanged = onTextChanged;
     this.known = false;
     this.asking = false;
   }
@@ -41,6 +44,7 @@ export class OriginReveal {
       this.origin.textContent = value ?? 'valeur indisponible';
       this.origin.dataset.state = value === null ? 'unavailable' : 'revealed';
       this.origin.dataset.blurred = 'false';
+      this.onTextChanged();
     } catch {
       // Nothing changes: the dots stay and the next activation asks again.
     } finally {
