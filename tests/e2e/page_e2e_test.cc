@@ -1,18 +1,15 @@
 // The whole road through the real application window: paste and anonymise, inspect, refuse a
 // substitution, mark a passage, copy, restore, start over, and the settings sheet with its model
 // list, export and import. See page_fixture.h for how each test gets its desktop.
-#include <fstream>
-#include <functional>
 #include <regex>
 
+#include "model_server_program.h"
 #include "page_fixture.h"
-#include "support/child_process.h"
 #include "support/fake_settings_portal.h"
 
 namespace tavel::testing {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 // An incident mail as a user would paste it. The emoji before every value checks that the page
@@ -32,9 +29,13 @@ const std::string kIncidentMail =
     "Astreinte de nuit, écrire à : claire.martin@acme-logistique.fr\n";
 
 // The values of the mail that must not survive an anonymisation.
-const std::vector<std::string> kSensitiveValues = {
-    "acme-logistique.fr", "10.24.8.15", "svc_factu", "Tr0ub4dor-84",
-    "ghp_4f7Kq9ZtX2mB8nVwR1cY6dLpE3sHj0aUoIbT", "06 12 34 56 78", "claire.martin"};
+const std::vector<std::string> kSensitiveValues = {"acme-logistique.fr",
+                                                   "10.24.8.15",
+                                                   "svc_factu",
+                                                   "Tr0ub4dor-84",
+                                                   "ghp_4f7Kq9ZtX2mB8nVwR1cY6dLpE3sHj0aUoIbT",
+                                                   "06 12 34 56 78",
+                                                   "claire.martin"};
 
 // The length of `text` as the page counts it, in UTF-16 code units.
 std::size_t utf16_length(const std::string& text) {
@@ -50,23 +51,12 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// Page snippets: the highlights (text and family, in reading order), the legend (family, label,
-// count), the open tooltip's rows, the report, and an element's text by id.
-constexpr char kMarks[] = R"(
-  return [...document.querySelectorAll('#output mark')].map(
-      (mark) => [mark.textContent, mark.dataset.family]);)";
+// The legend as shown: family, label and count of each entry, or null when it is hidden.
 constexpr char kLegend[] = R"(
   const legend = document.getElementById('legend');
   return legend.hidden ? null : [...legend.querySelectorAll('[data-family]')].map(
       (entry) => [entry.dataset.family, entry.querySelector('.legend-label').textContent,
                   Number(entry.dataset.count)]);)";
-constexpr char kTooltipRows[] = R"(
-  const rows = {};
-  for (const row of document.querySelectorAll('.tooltip [data-row]')) {
-    rows[row.dataset.row] = row.textContent;
-  }
-  return rows;)";
-
 // Where the open tooltip stands: 6 pixels below or above its highlight, aligned with it unless
 // pushed back from the right edge, 8 pixels or more inside the window, 15 to 24rem wide.
 constexpr char kTooltipPlacement[] = R"(
@@ -81,61 +71,7 @@ constexpr char kTooltipPlacement[] = R"(
               card.bottom <= innerHeight - 8,
           width: card.width / parseFloat(getComputedStyle(document.documentElement).fontSize)};)";
 
-std::string by_id(const std::string& id) { return "#" + id; }
-
-class PageFlowTest : public PageE2eTest {
- protected:
-  std::string text_of(const std::string& id) { return text(by_id(id)).get<std::string>(); }
-  std::string output() { return text_of("output"); }
-  json marks() { return run(kMarks); }
-
-  // Pastes `text` over the input's content with the keyboard, from the desktop clipboard.
-  void paste_into_input(const std::string& text) {
-    put_on_clipboard(text);
-    page().click("#input");
-    press("ctrl+a");
-    press("ctrl+v");
-    ASSERT_EQ(wait_for("document.getElementById('input').value === " + json(text).dump()), true);
-  }
-
-  // Does `action`, then waits until the output panel has been rebuilt and the run has ended;
-  // answers the status label.
-  std::string after_new_output(const std::function<void()>& action) {
-    run("window.previousOutput = document.getElementById('output').firstChild; return null;");
-    action();
-    const json status = wait_for(R"(
-      document.getElementById('output').firstChild !== window.previousOutput &&
-          document.getElementById('status').dataset.status !== 'running' &&
-          document.getElementById('status-label').textContent)");
-    EXPECT_TRUE(status.is_string()) << "no new output";
-    return status.is_string() ? status.get<std::string>() : "";
-  }
-
-  // The CSS selector of the highlight that shows `substitute`.
-  std::string mark_showing(const std::string& substitute) {
-    const json id = page().execute(R"(
-      const mark = [...document.querySelectorAll('#output mark')].find(
-          (mark) => mark.textContent === arguments[0]);
-      return mark ? mark.dataset.entityId : null;)",
-                                   json::array({substitute}));
-    EXPECT_TRUE(id.is_string()) << "no highlight shows " << substitute;
-    return "#output mark[data-entity-id=\"" + (id.is_string() ? id.get<std::string>() : "") +
-           "\"]";
-  }
-
-  // Clicks the highlight showing `substitute`; answers its tooltip's rows once it is open.
-  json open_tooltip(const std::string& substitute) {
-    const std::string mark = mark_showing(substitute);
-    page().click(mark);
-    EXPECT_EQ(wait_for("document.querySelector('.tooltip') !== null"), true);
-    EXPECT_EQ(text(mark), substitute);
-    EXPECT_EQ(run("return document.querySelector('" + mark + "').getAttribute('aria-expanded');"),
-              "true");
-    return run(kTooltipRows);
-  }
-};
-
-TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
+TEST_F(PageE2eTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
   FakeSettingsPortal portal(desktop().bus_address(), 2);
   open_page();
   EXPECT_EQ(run(R"(return [document.title, document.getElementById('version-info').textContent,
@@ -145,8 +81,8 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
                            document.getElementById('input-meta').textContent,
                            document.getElementById('copy').disabled,
                            document.querySelector('#output .empty-title').textContent];)"),
-            json({"Tessavel", "v1.0.0", "Session vide", "En attente", "Ctrl+↵", "0 caractère",
-                  true, "Rien à relire pour l'instant."}));
+            json({"Tessavel", "v1.0.0", "Session vide", "En attente", "Ctrl+↵", "0 caractère", true,
+                  "Rien à relire pour l'instant."}));
   EXPECT_EQ(text_of("backend-info"),
             "Déterministe seul — noms, organisations et projets non couverts");
 
@@ -199,12 +135,11 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
   EXPECT_EQ(run("return document.getElementById('drawer').dataset.open;"), "false");
 
   // The tooltip: what replaced what, by which detector; the origin hidden until asked for.
-  EXPECT_EQ(open_tooltip("user1@domain1.example"),
-            json({{"type", "Adresse e-mail"},
-                  {"substitute", "user1@domain1.example"},
-                  {"detector", "motif email"},
-                  {"confidence", "100 %"},
-                  {"origin", "············"}}));
+  EXPECT_EQ(open_tooltip("user1@domain1.example"), json({{"type", "Adresse e-mail"},
+                                                         {"substitute", "user1@domain1.example"},
+                                                         {"detector", "motif email"},
+                                                         {"confidence", "100 %"},
+                                                         {"origin", "············"}}));
   const auto expect_placed_by_its_highlight = [&](const char* when) {
     const json placement = run(kTooltipPlacement);
     EXPECT_TRUE(placement["below"] != placement["above"]) << when << placement;
@@ -223,9 +158,9 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
                      "=== 'false'"),
             true);
   EXPECT_EQ(text(origin), "claire.martin@acme-logistique.fr");
-  EXPECT_EQ(run("return getComputedStyle(document.querySelector('" + std::string(origin) +
-                "')).filter;"),
-            "none");
+  EXPECT_EQ(
+      run("return getComputedStyle(document.querySelector('" + std::string(origin) + "')).filter;"),
+      "none");
   expect_placed_by_its_highlight("revealed: ");
 
   // One screenshot in each colour scheme, the tooltip open on the revealed value.
@@ -258,8 +193,8 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
     EXPECT_FALSE(contains(marks().dump(), "192.0.2.10")) << marks();
     EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("7 substitutions — \\d+ ms")))
         << text_of("output-meta");
-    EXPECT_TRUE(text_of("report").ends_with(
-        "## Actions manuelles\n- 1 valeur exclue par l'utilisateur\n"))
+    EXPECT_TRUE(
+        text_of("report").ends_with("## Actions manuelles\n- 1 valeur exclue par l'utilisateur\n"))
         << text_of("report");
     if (run_number == 0) {
       EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
@@ -267,8 +202,20 @@ TEST_F(PageFlowTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
   }
 }
 
-TEST_F(PageFlowTest, PassageMarkCopyRestoreAndNewSession) {
+TEST_F(PageE2eTest, PassageMarkCopyRestoreAndNewSession) {
+  // A settings file that validation refuses: the defaults apply and the page says so.
+  write_settings("mode = \"ollama\"\n[ollama]\nurl = \"http://192.0.2.7:11434\"\n");
   open_page();
+  EXPECT_EQ(text(".toast"),
+            "réglages invalides (URL de détecteur refusée : seul le loopback est autorisé "
+            "(http://192.0.2.7:11434)) : valeurs par défaut appliquées");
+
+  // White space only: nothing is sent.
+  paste_into_input(" \n\t ");
+  press("ctrl+Return");
+  expect_toast("Rien à traiter : la zone d’entrée est vide.");
+  EXPECT_EQ(text_of("status-label"), "En attente");
+  EXPECT_EQ(text_of("session-info"), "Session vide");
   const std::string note =
       "Le projet Phénix tourne sur 10.24.8.15 ; écrire à claire.martin@acme-logistique.fr.";
   paste_into_input(note);
@@ -287,10 +234,19 @@ TEST_F(PageFlowTest, PassageMarkCopyRestoreAndNewSession) {
   expect_toast("Passage marqué comme sensible.");
   EXPECT_EQ(marks(), json::parse(R"([["<PROJECT_1>", "identity"], ["192.0.2.10", "network"],
                                      ["user1@domain1.example", "contact"]])"));
-  const json rows = open_tooltip("<PROJECT_1>");
+  // The keyboard opens the tooltip of a focused highlight and reveals its value.
+  run("document.querySelector('" + mark_showing("<PROJECT_1>") + "').focus(); return null;");
+  press("Return");
+  EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
+  const json rows = tooltip_rows();
   EXPECT_EQ(rows["type"], "Projet");
   EXPECT_EQ(rows["detector"], "ajout manuel");
-  EXPECT_TRUE(text_of("report").ends_with("- 1 valeur marquée comme PROJECT\n")) << text_of("report");
+  press("space");
+  EXPECT_EQ(wait_for("document.querySelector('.tooltip [data-row=\"origin\"]').textContent === "
+                     "'Phénix'"),
+            true);
+  EXPECT_TRUE(text_of("report").ends_with("- 1 valeur marquée comme PROJECT\n"))
+      << text_of("report");
   EXPECT_EQ(wait_for("document.getElementById('session-info').textContent === "
                      "'3 substitutions en mémoire'"),
             true)
@@ -355,44 +311,19 @@ TEST_F(PageFlowTest, PassageMarkCopyRestoreAndNewSession) {
   // A new session forgets the mapping, the report and the output, but keeps the input.
   press("ctrl+n");
   expect_toast("Session repartie de zéro. Le mapping précédent est effacé.");
-  EXPECT_EQ(run(R"(return [document.getElementById('session-info').textContent,
+  EXPECT_EQ(
+      run(R"(return [document.getElementById('session-info').textContent,
                            document.getElementById('report').textContent,
                            document.querySelector('#output .empty-title')?.textContent,
                            document.getElementById('status-label').textContent,
                            document.getElementById('copy').disabled,
                            document.getElementById('input').value];)"),
-            json({"Session vide", "", "Rien à restaurer pour l’instant.", "En attente", true,
-                  answer}));
+      json({"Session vide", "", "Rien à restaurer pour l’instant.", "En attente", true, answer}));
   EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Partiel");
   expect_toast("Aucun substitut de cette session n'a été reconnu dans ce texte.");
   EXPECT_EQ(output(), answer);
   EXPECT_EQ(text_of("output-meta"), "0 valeur restaurée");
 }
-
-// The fake model server program on 127.0.0.1, answering the model list with `tags`.
-class ModelServerProgram {
- public:
-  ModelServerProgram(const std::string& dir, const std::string& tags)
-      : output_(dir + "/model-server.out"),
-        process_(ChildOptions{.argv = {TAVEL_FAKE_MODEL_SERVER, "--host", "127.0.0.1", "--tags",
-                                       tags},
-                              .output_file = output_}) {
-    eventually(
-        [&] {
-          std::ifstream in(output_);
-          return std::getline(in, url_) && in.good() && url_.starts_with("http://");
-        },
-        10s);
-  }
-  const std::string& url() const { return url_; }
-  void stop() { process_.stop(); }
-
- private:
-  std::string output_;
-  ChildProcess process_;
-  std::string url_;
-};
-
 
 // The sheet's sections as shown: title, then the labels and the fixed hints of its fields.
 constexpr char kSheetSections[] = R"(
@@ -465,9 +396,10 @@ TEST_F(SettingsSheetTest, EditsSavesExportsAndImportsTheSettingsFile) {
      ["Ce fichier ne contient que des préférences : aucun texte analysé, aucun mapping, aucune valeur détectée n'est écrit sur le disque."]]
   ])json"));
   EXPECT_EQ(text("[data-settings-layer] .location-path"), settings_file().string());
-  EXPECT_EQ(run(R"(return [...document.querySelector('[data-field="mode"]').options].map(
+  EXPECT_EQ(
+      run(R"(return [...document.querySelector('[data-field="mode"]').options].map(
                        (option) => [option.textContent, option.value, option.selected]);)"),
-            json::parse(R"([["Déterministe seul", "deterministic", true], ["Ollama", "ollama", false],
+      json::parse(R"([["Déterministe seul", "deterministic", true], ["Ollama", "ollama", false],
                             ["GLiNER", "gliner", false],
                             ["Ollama et GLiNER", "ollama_and_gliner", false]])"));
   EXPECT_EQ(value_of("ollama.url"), models.url());
@@ -510,9 +442,9 @@ TEST_F(SettingsSheetTest, EditsSavesExportsAndImportsTheSettingsFile) {
   const std::string saved = read_settings();
   for (const std::string& expected : std::vector<std::string>{
            "threshold = 4.5\n", "min_length = 13\n", "clipboard_clear_seconds = 7\n",
-        "mode = \"ollama\"\n", "model = \"qwen3:8b\"\n", "url = \"" + models.url() + "\"\n",
-        "[[dictionary]]\nvalue = \"Phénix\"\nentity_type = \"PROJECT\"\naliases = []\n",
-        "[[dictionary]]\nvalue = \"Atlas\"\nentity_type = \"PROJECT\"\naliases = []\n"}) {
+           "mode = \"ollama\"\n", "model = \"qwen3:8b\"\n", "url = \"" + models.url() + "\"\n",
+           "[[dictionary]]\nvalue = \"Phénix\"\nentity_type = \"PROJECT\"\naliases = []\n",
+           "[[dictionary]]\nvalue = \"Atlas\"\nentity_type = \"PROJECT\"\naliases = []\n"}) {
     EXPECT_TRUE(contains(saved, expected)) << expected << " not in\n" << saved;
   }
 
@@ -555,17 +487,34 @@ TEST_F(SettingsSheetTest, EditsSavesExportsAndImportsTheSettingsFile) {
   // With the server gone, the list stays empty and tells why.
   models.stop();
   open_sheet();
-  const json hint = wait_for(std::string(kModelHint) + ".startsWith('Ollama injoignable (') && " +
-                             kModelHint);
+  const json hint =
+      wait_for(std::string(kModelHint) + ".startsWith('Ollama injoignable (') && " + kModelHint);
   EXPECT_TRUE(hint.is_string() &&
-              hint.get<std::string>().ends_with(
-                  "). Démarrez-le, ou restez en mode déterministe."))
+              hint.get<std::string>().ends_with("). Démarrez-le, ou restez en mode déterministe."))
       << hint;
   EXPECT_EQ(run("return document.querySelector('[data-field=\"ollama.model\"]').options.length;"),
             0);
   page().click(action("cancel"));
   EXPECT_EQ(wait_for(kSheetClosedOnGear), true);
   EXPECT_EQ(read_settings(), imported);
+
+  // A run in the saved Ollama mode, its server gone, keeps the deterministic findings and lists
+  // the model's failure.
+  paste_into_input("Serveur 10.24.8.15 injoignable.");
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Partiel");
+  EXPECT_EQ(output(), "Serveur 192.0.2.10 injoignable.");
+  const json alerts = run(R"(
+    const list = document.getElementById('alerts');
+    return {hidden: list.hidden,
+            items: [...list.querySelectorAll('li[data-code]')].map(
+                (item) => [item.dataset.code, item.querySelector('.alert-code').textContent,
+                           item.querySelector('.alert-message').textContent])};)");
+  EXPECT_EQ(alerts["hidden"], false);
+  ASSERT_EQ(alerts["items"].size(), 1u) << alerts;
+  EXPECT_EQ(alerts["items"][0][0], "MODEL_TIMEOUT");
+  EXPECT_EQ(alerts["items"][0][1], "MODEL_TIMEOUT");
+  EXPECT_TRUE(alerts["items"][0][2].get<std::string>().starts_with("détecteur ollama en échec : "))
+      << alerts;
 }
 
 }  // namespace

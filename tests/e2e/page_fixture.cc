@@ -63,6 +63,12 @@ json PageE2eTest::text(const std::string& css) {
                         json::array({css}));
 }
 
+std::string PageE2eTest::text_of(const std::string& id) {
+  const json found = text("#" + id);
+  EXPECT_TRUE(found.is_string()) << "no element " << id;
+  return found.is_string() ? found.get<std::string>() : "";
+}
+
 json PageE2eTest::wait_for(const std::string& expression) {
   json last;
   eventually(
@@ -90,6 +96,63 @@ void PageE2eTest::expect_toast(const std::string& expected) {
   EXPECT_TRUE(shown) << "expected the toast \"" << expected << "\"; toasts so far: " << seen;
 }
 
+void PageE2eTest::paste_into_input(const std::string& text) {
+  put_on_clipboard(text);
+  page_->click("#input");
+  press("ctrl+a");
+  press("ctrl+v");
+  EXPECT_EQ(wait_for("document.getElementById('input').value === " + json(text).dump()), true)
+      << "the paste did not reach the input";
+}
+
+std::string PageE2eTest::after_new_output(const std::function<void()>& action) {
+  run("window.previousOutput = document.getElementById('output').firstChild; return null;");
+  action();
+  const json status = wait_for(R"(
+    document.getElementById('output').firstChild !== window.previousOutput &&
+        document.getElementById('status').dataset.status !== 'running' &&
+        document.getElementById('status-label').textContent)");
+  EXPECT_TRUE(status.is_string()) << "no new output";
+  return status.is_string() ? status.get<std::string>() : "";
+}
+
+json PageE2eTest::marks() {
+  return run(R"(
+    return [...document.querySelectorAll('#output mark')].map(
+        (mark) => [mark.textContent, mark.dataset.family]);)");
+}
+
+std::string PageE2eTest::mark_showing(const std::string& substitute) {
+  const json id = page_->execute(R"(
+    const mark = [...document.querySelectorAll('#output mark')].find(
+        (mark) => mark.textContent === arguments[0]);
+    return mark ? mark.dataset.entityId : null;)",
+                                 json::array({substitute}));
+  EXPECT_TRUE(id.is_string()) << "no highlight shows " << substitute;
+  return "#output mark[data-entity-id=\"" + (id.is_string() ? id.get<std::string>() : "") + "\"]";
+}
+
+json PageE2eTest::open_tooltip(const std::string& substitute) {
+  const std::string mark = mark_showing(substitute);
+  page_->click(mark);
+  EXPECT_EQ(wait_for("document.querySelector('.tooltip') !== null"), true);
+  EXPECT_EQ(text(mark), substitute);
+  EXPECT_EQ(
+      page_->execute("return document.querySelector(arguments[0]).getAttribute('aria-expanded');",
+                     json::array({mark})),
+      "true");
+  return tooltip_rows();
+}
+
+json PageE2eTest::tooltip_rows() {
+  return run(R"(
+    const rows = {};
+    for (const row of document.querySelectorAll('.tooltip [data-row]')) {
+      rows[row.dataset.row] = row.textContent;
+    }
+    return rows;)");
+}
+
 std::string PageE2eTest::tool(std::vector<std::string> argv) {
   return run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
 }
@@ -107,8 +170,7 @@ void PageE2eTest::put_on_clipboard(const std::string& text) {
 }
 
 std::filesystem::path PageE2eTest::settings_file() const {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / TAVEL_IDENTIFIER /
-         "settings.toml";
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / TAVEL_IDENTIFIER / "settings.toml";
 }
 
 void PageE2eTest::write_settings(const std::string& toml) const {

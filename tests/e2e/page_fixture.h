@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,19 +25,36 @@ class PageE2eTest : public ::testing::Test {
   // Starts the application and waits until the page has filled its footer.
   void open_page();
 
+  WebDriverSession& page() { return *page_; }
   // Runs `body` as a function in the page and answers its return value; `run_async` awaits the
   // promise it returns (the body may use await).
   nlohmann::json run(const std::string& body);
   nlohmann::json run_async(const std::string& body);
   // The text of the element that `css` selects, or null when there is none.
   nlohmann::json text(const std::string& css);
+  // The text of the element with this id.
+  std::string text_of(const std::string& id);
   // The value of `expression` in the page once it is true (truthy) or the time is up.
   nlohmann::json wait_for(const std::string& expression);
   // Waits for a toast reading `expected` shown since the last toast this found; fails the test
   // with the toasts seen otherwise.
   void expect_toast(const std::string& expected);
 
-  WebDriverSession& page() { return *page_; }
+  // Pastes `text` over the input's content with the keyboard, from the desktop clipboard.
+  void paste_into_input(const std::string& text);
+  // Does `action`, then waits until the output panel has been rebuilt and the run has ended;
+  // answers the status label.
+  std::string after_new_output(const std::function<void()>& action);
+  std::string output() { return text_of("output"); }
+  // The highlights: text and family of each, in reading order.
+  nlohmann::json marks();
+  // The CSS selector of the highlight that shows `substitute`.
+  std::string mark_showing(const std::string& substitute);
+  // Clicks the highlight showing `substitute`; answers its tooltip's rows once it is open.
+  nlohmann::json open_tooltip(const std::string& substitute);
+  // The open tooltip's rows, by their data-row name.
+  nlohmann::json tooltip_rows();
+
   // Presses keys on the focused window: xdotool names such as "ctrl+shift+c".
   void press(const std::string& keys);
   // The desktop clipboard's text, as another program sees it.

@@ -88,14 +88,13 @@ void WebDriverSession::click(const std::string& css) {
 }
 
 void WebDriverSession::click_at(int x, int y) {
-  const json pointer = {
-      {"type", "pointer"},
-      {"id", "mouse"},
-      {"parameters", {{"pointerType", "mouse"}}},
-      {"actions",
-       {{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}},
-        {{"type", "pointerDown"}, {"button", 0}},
-        {{"type", "pointerUp"}, {"button", 0}}}}};
+  const json pointer = {{"type", "pointer"},
+                        {"id", "mouse"},
+                        {"parameters", {{"pointerType", "mouse"}}},
+                        {"actions",
+                         {{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}},
+                          {{"type", "pointerDown"}, {"button", 0}},
+                          {{"type", "pointerUp"}, {"button", 0}}}}};
   call("POST", "/session/" + session_ + "/actions", {{"actions", {pointer}}});
 }
 
@@ -109,8 +108,8 @@ void WebDriverSession::save_screenshot(const std::string& path) {
   const auto encoded = call("GET", "/session/" + session_ + "/screenshot").get<std::string>();
   gsize size = 0;
   guchar* png = g_base64_decode(encoded.c_str(), &size);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
   g_free(png);
 }
 
