@@ -27,6 +27,10 @@ void settings_to_json(const TavelConfig& config, std::string& sink);
 // "invalid value: integer `-1`, expected u64", "missing field `value`"…
 Result<TavelConfig, std::string> settings_from_json(const nlohmann::json& value);
 
+// How the messages name a JSON value: null, boolean `true`, integer `-1`, floating point `2.5`,
+// string "…", sequence, map.
+std::string describe_json(const nlohmann::json& value);
+
 // The readers of each member, with the same rules.
 Result<DetectionMode, std::string> detection_mode_from_json(const nlohmann::json& value);
 Result<DeterministicToggles, std::string> deterministic_toggles_from_json(

@@ -63,28 +63,7 @@ class JsonNode final : public SettingsNode {
     return Unit{};
   }
 
-  std::string describe() const override {
-    switch (value_.type()) {
-      case Json::value_t::null:
-        return "null";
-      case Json::value_t::boolean:
-        return describe_boolean(boolean());
-      case Json::value_t::number_unsigned:
-        return describe_integer(std::to_string(value_.get<std::uint64_t>()));
-      case Json::value_t::number_integer:
-        return describe_integer(std::to_string(value_.get<std::int64_t>()));
-      case Json::value_t::number_float:
-        return describe_float(json_float_text(number()));
-      case Json::value_t::string:
-        return describe_string(string());
-      case Json::value_t::array:
-        return "sequence";
-      case Json::value_t::object:
-        return "map";
-      default:
-        return "byte array";
-    }
-  }
+  std::string describe() const override { return describe_json(value_); }
 
   std::string error(std::string_view message) const override { return std::string(message); }
 
@@ -109,6 +88,29 @@ Result<Record, std::string> from_json(const Json& value) {
 }
 
 }  // namespace
+
+std::string describe_json(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return describe_boolean(value.get<bool>());
+    case Json::value_t::number_unsigned:
+      return describe_integer(std::to_string(value.get<std::uint64_t>()));
+    case Json::value_t::number_integer:
+      return describe_integer(std::to_string(value.get<std::int64_t>()));
+    case Json::value_t::number_float:
+      return describe_float(json_float_text(value.get<double>()));
+    case Json::value_t::string:
+      return describe_string(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "byte array";
+  }
+}
 
 Result<TavelConfig, std::string> settings_from_json(const Json& value) {
   return from_json<TavelConfig, read_settings>(value);
