@@ -1,0 +1,3 @@
+#include "startup/run_application.h"
+
+int main() { tavel::run_application(); }

@@ -1,0 +1,94 @@
+#include "shell/clipboard.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <future>
+#include <optional>
+
+#include "clipboard_service.h"
+#include "shell/fault.h"
+#include "shell/main_thread.h"
+
+namespace tavel::shell {
+namespace {
+
+// The text GTK hands out while the application owns the clipboard; wiped when it lets go, since
+// a copied answer may hold original values.
+struct OwnedText {
+  std::string text;
+  ~OwnedText() { std::fill(text.begin(), text.end(), '\0'); }
+};
+
+void provide_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+  const std::string& text = static_cast<OwnedText*>(data)->text;
+  gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+}
+
+void release_text(GtkClipboard*, gpointer data) { delete static_cast<OwnedText*>(data); }
+
+// Main thread.
+bool take_clipboard(std::string text) {
+  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_text_targets(list, 0);
+  gint count = 0;
+  GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+  auto* owned = new OwnedText{std::move(text)};
+  const bool taken =
+      gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), targets,
+                                  static_cast<guint>(count), provide_text, release_text, owned);
+  if (!taken) delete owned;  // GTK keeps the data only when it took the clipboard
+  gtk_target_table_free(targets, count);
+  gtk_target_list_unref(list);
+  return taken;
+}
+
+class DesktopClipboard final : public ClipboardService {
+ public:
+  Result<Unit, std::string> write_text(std::string_view text) override {
+    return write(std::string(text));
+  }
+
+  Result<std::string, std::string> read_text() override {
+    if (on_main_thread()) fatal("clipboard read on the main thread");
+    std::promise<std::optional<std::string>> answer;
+    post_to_main_thread([&answer] {
+      gtk_clipboard_request_text(
+          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+          [](GtkClipboard*, const gchar* text, gpointer data) {
+            auto* promise = static_cast<std::promise<std::optional<std::string>>*>(data);
+            promise->set_value(text ? std::optional<std::string>(text) : std::nullopt);
+          },
+          &answer);
+    });
+    auto text = answer.get_future().get();
+    if (!text) return fail(std::string("the clipboard holds no text"));
+    return std::move(*text);
+  }
+
+  // Owning the clipboard with an empty text, rather than leaving it without an owner: a desktop
+  // clipboard manager would put the last text back on an unowned clipboard.
+  Result<Unit, std::string> clear() override { return write(std::string()); }
+
+ private:
+  static Result<Unit, std::string> write(std::string text) {
+    bool taken = false;
+    run_on_main_thread([&] { taken = take_clipboard(std::move(text)); });
+    if (!taken) return fail(std::string("the clipboard could not be taken"));
+    return Unit{};
+  }
+};
+
+class ClipboardServiceSetup final : public Service {
+ public:
+  Result<Unit, std::string> initialize(App& app) override {
+    app.state().manage<ClipboardService>(std::make_unique<DesktopClipboard>());
+    return Unit{};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Service> clipboard_service() { return std::make_unique<ClipboardServiceSetup>(); }
+
+}  // namespace tavel::shell

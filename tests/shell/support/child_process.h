@@ -1,0 +1,71 @@
+// Programs the window tests start, each stopped by its own PID.
+#pragma once
+
+#include <sys/types.h>
+#include <time.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavel::testing {
+
+struct ChildOptions {
+  std::vector<std::string> argv = {};  // argv[0] is looked up in PATH unless it holds a "/"
+  // Changes to this process's environment for the child: a value sets, nullopt removes.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
+  bool close_standard_descriptors = false;
+  std::optional<uid_t> user = {};  // runs as this user and group id (the caller being root)
+  std::string output_file = {};    // standard output and error go here when set
+};
+
+// A started program. Stops it (SIGTERM, then SIGKILL) when released, unless it has ended.
+class ChildProcess {
+ public:
+  explicit ChildProcess(const ChildOptions& options);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+
+  // The wait status once the program has ended within `timeout`, else nullopt.
+  std::optional<int> wait_for(std::chrono::milliseconds timeout);
+  bool running() { return !wait_for(std::chrono::milliseconds(0)); }
+
+  void stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Polls `condition` every 20 ms until it holds or `timeout` passes; answers the last result.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    struct timespec pause = {0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+// Reads one line written by a program to a pipe (a display number, a bus address).
+class LinePipe {
+ public:
+  LinePipe();
+  ~LinePipe();
+  int write_end() const { return write_; }  // inherited by children
+  // The line `writer` writes; nullopt when it ends first or the time is up.
+  std::optional<std::string> read_line(ChildProcess& writer, std::chrono::milliseconds timeout);
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+};
+
+}  // namespace tavel::testing

@@ -1,0 +1,112 @@
+#include "support/desktop_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace tavel::testing {
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(15);
+constexpr int kFirstDisplay = 100;
+constexpr int kLastDisplay = 999;
+constexpr int kDisplayAttempts = 20;
+
+bool window_manager_running() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                     &format, &count, &left, &data);
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(display);
+  return count == 1;
+}
+
+}  // namespace
+
+DesktopSession::DesktopSession() {
+  char home_template[] = "/tmp/tavel-desktop-XXXXXX";
+  if (mkdtemp(home_template) == nullptr) throw std::runtime_error("mkdtemp failed");
+  home_ = home_template;
+  for (const char* dir : {"/config", "/data", "/cache", "/runtime"}) {
+    std::filesystem::create_directory(home_ + dir);
+  }
+  chmod((home_ + "/runtime").c_str(), 0700);
+  setenv("HOME", home_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (home_ + "/runtime").c_str(), 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  // Keeps GTK from starting accessibility daemons that would outlive the test.
+  setenv("NO_AT_BRIDGE", "1", 1);
+
+  LinePipe bus_pipe;
+  bus_ = std::make_unique<ChildProcess>(
+      ChildOptions{.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                            "--print-address=" + std::to_string(bus_pipe.write_end())}});
+  const auto address = bus_pipe.read_line(*bus_, kStartTimeout);
+  if (!address) throw std::runtime_error("the session bus did not start");
+  bus_address_ = *address;
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1);
+
+  start_x_server();
+
+  window_manager_ = std::make_unique<ChildProcess>(
+      ChildOptions{.argv = {"openbox", "--sm-disable"}, .output_file = home_ + "/openbox.log"});
+  if (!eventually(window_manager_running, kStartTimeout)) {
+    std::ifstream log(home_ + "/openbox.log");
+    throw std::runtime_error("the window manager did not start: " +
+                             std::string(std::istreambuf_iterator<char>(log), {}));
+  }
+}
+
+// Each test picks a display number of its own, far from the usual ones: numbers handed out in
+// order would go straight back to the next test while the previous server is still leaving,
+// and a leaving server removes its socket file.
+void DesktopSession::start_x_server() {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> numbers(kFirstDisplay, kLastDisplay);
+  for (int attempt = 0; attempt < kDisplayAttempts; ++attempt) {
+    const std::string display = ":" + std::to_string(numbers(random));
+    if (std::filesystem::exists("/tmp/.X" + display.substr(1) + "-lock")) continue;
+    LinePipe ready;
+    x_server_ = std::make_unique<ChildProcess>(ChildOptions{
+        // -noreset: the server would otherwise reset whenever its last client leaves, and turn
+        // away whoever connects meanwhile.
+        .argv = {"Xvfb", display, "-displayfd", std::to_string(ready.write_end()), "-noreset",
+                 "-nolisten", "tcp", "-screen", "0",
+                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"},
+        .output_file = home_ + "/xvfb.log"});
+    if (ready.read_line(*x_server_, kStartTimeout)) {
+      setenv("DISPLAY", display.c_str(), 1);
+      return;
+    }
+    x_server_.reset();
+  }
+  throw std::runtime_error("no X server could be started");
+}
+
+DesktopSession::~DesktopSession() {
+  window_manager_.reset();
+  x_server_.reset();
+  bus_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+}  // namespace tavel::testing
