@@ -37,19 +37,12 @@ constexpr unsigned kControlShift = X11Desktop::kControl | X11Desktop::kShift;
 std::string app_binary() { return TAVEL_APP; }
 std::string test_app_binary() { return TAVEL_SHELL_TEST_APP; }
 
-// Runs a command-line tool to its end; answers its standard output and error.
-std::string run_tool(std::vector<std::string> argv, const std::string& output_file) {
-  ChildProcess tool(ChildOptions{.argv = std::move(argv), .output_file = output_file});
-  const auto status = tool.wait_for(kChangeTimeout);
-  EXPECT_TRUE(status && WIFEXITED(*status)) << "tool did not finish";
-  std::ifstream in(output_file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class WindowTest : public ::testing::Test {
  protected:
   std::string tool(std::vector<std::string> argv) {
-    return run_tool(std::move(argv), desktop_.home() + "/tool.out");
+    const auto output = run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+    EXPECT_TRUE(output.has_value()) << "tool did not finish";
+    return output.value_or("");
   }
   void xdotool(const std::string& command, XWindow window, std::vector<std::string> rest = {}) {
     std::vector<std::string> argv = {"xdotool", command, std::to_string(window)};

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -101,6 +103,15 @@ void ChildProcess::stop() {
     waitpid(pid_, &status, 0);
     status_ = status;
   }
+}
+
+std::optional<std::string> run_tool(std::vector<std::string> argv, const std::string& output_file,
+                                    std::chrono::milliseconds timeout) {
+  ChildProcess tool(ChildOptions{.argv = std::move(argv), .output_file = output_file});
+  const auto status = tool.wait_for(timeout);
+  if (!status || !WIFEXITED(*status)) return std::nullopt;
+  std::ifstream in(output_file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 LinePipe::LinePipe() {
