@@ -93,7 +93,14 @@ void BM_AnonymizeText(benchmark::State& state) {
   state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
   state.counters["max_rss_MB"] = max_rss_megabytes();
 }
-BENCHMARK(BM_AnonymizeText)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+// The warm-up lets the allocator settle, as it has after a few runs of the application; the
+// first run on a fresh heap also pays for the pages it touches.
+BENCHMARK(BM_AnonymizeText)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->MinWarmUpTime(2.0)
+    ->MinTime(4.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

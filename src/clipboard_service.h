@@ -20,9 +20,11 @@ class ClipboardService {
   // Puts `text` on the clipboard as plain text, replacing whatever it held.
   virtual Result<Unit, std::string> write_text(std::string_view text) = 0;
 
-  // The clipboard's current text. Fails when the clipboard is empty, holds no text or cannot be
-  // read. Precondition: not called on the main thread (the answer comes through the main loop,
-  // which the caller would block); the auto-clear threads are its callers.
+  // The clipboard's current text, byte for byte as its owner offers it as UTF-8 (line ends and
+  // zero bytes untouched, validity not checked), so that a copy reads back equal to itself.
+  // Fails when the clipboard has no owner, offers no UTF-8 text or cannot be read. Precondition:
+  // not called on the main thread (the answer comes through the main loop, which the caller would
+  // block); the auto-clear threads are its callers.
   virtual Result<std::string, std::string> read_text() = 0;
 
   // Empties the clipboard.

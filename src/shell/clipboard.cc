@@ -27,6 +27,22 @@ void provide_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer da
 
 void release_text(GtkClipboard*, gpointer data) { delete static_cast<OwnedText*>(data); }
 
+// The UTF-8 text target's bytes exactly as the owner offers them. GTK's own text request is not
+// used: it turns "\r\n" and "\r" into "\n" and stops at a zero byte, so a copied text holding
+// them would never compare equal to itself again and would never be cleared.
+void receive_utf8_bytes(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
+  auto* answer = static_cast<std::promise<std::optional<std::string>>*>(data);
+  const gint length = gtk_selection_data_get_length(selection);
+  if (length < 0 ||
+      gtk_selection_data_get_data_type(selection) != gdk_atom_intern_static_string("UTF8_STRING")) {
+    answer->set_value(std::nullopt);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(selection));
+  answer->set_value(length == 0 ? std::string()
+                                : std::string(bytes, static_cast<std::size_t>(length)));
+}
+
 // Main thread.
 bool take_clipboard(std::string text) {
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
@@ -53,13 +69,9 @@ class DesktopClipboard final : public ClipboardService {
     if (on_main_thread()) fatal("clipboard read on the main thread");
     std::promise<std::optional<std::string>> answer;
     post_to_main_thread([&answer] {
-      gtk_clipboard_request_text(
-          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-          [](GtkClipboard*, const gchar* text, gpointer data) {
-            auto* promise = static_cast<std::promise<std::optional<std::string>>*>(data);
-            promise->set_value(text ? std::optional<std::string>(text) : std::nullopt);
-          },
-          &answer);
+      gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                     gdk_atom_intern_static_string("UTF8_STRING"),
+                                     receive_utf8_bytes, &answer);
     });
     auto text = answer.get_future().get();
     if (!text) return fail(std::string("the clipboard holds no text"));

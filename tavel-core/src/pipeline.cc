@@ -84,6 +84,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   const std::string_view output = rendered.text;
   std::size_t next = 0;
   result.entities.reserve(candidates.size());
+  session.reveal_table.reserve(candidates.size());
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
@@ -101,7 +102,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     entity.confidence = candidate.confidence;
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
-    session.reveal_table.insert_or_assign(WipedString(entity.id), WipedString(original));
+    session.reveal_table.try_emplace(WipedString(entity.id), original);
     result.entities.push_back(std::move(entity));
   }
 }

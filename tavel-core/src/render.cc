@@ -70,6 +70,9 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
   RenderedText rendered;
   rendered.text.reserve(text.size());
   rendered.segments.reserve(2 * candidates.size() + 1);
+  // Room for every value to be new, so the tables never rehash while they grow.
+  mapping.forward_table.reserve(mapping.forward_table.size() + candidates.size());
+  mapping.reverse_table.reserve(mapping.reverse_table.size() + candidates.size());
   std::uint64_t position = 0;
   std::string label;
   for (const Candidate& candidate : candidates) {

@@ -12,19 +12,12 @@
 namespace tavel {
 namespace {
 
-// Kinds whose survival in the output is worth a warning.
+// The pattern kinds whose survival in the output is worth a warning; every secret kind is too.
+const KindSet kVerifiedPatternKinds =
+    kind_set({KindTag::kIpv4, KindTag::kIpv6, KindTag::kEmail, KindTag::kMac, KindTag::kUuid});
+
 bool is_verified_kind(const EntityKind& kind) {
-  switch (kind.tag) {
-    case KindTag::kIpv4:
-    case KindTag::kIpv6:
-    case KindTag::kEmail:
-    case KindTag::kMac:
-    case KindTag::kSecret:
-    case KindTag::kUuid:
-      return true;
-    default:
-      return false;
-  }
+  return kind.is_secret() || kVerifiedPatternKinds[static_cast<std::size_t>(kind.tag)];
 }
 
 using SurvivorCounts = std::map<std::string, std::size_t>;  // ordered: alerts go by label
@@ -55,7 +48,8 @@ std::string survivor_message(std::size_t count, std::string_view label) {
 std::vector<Alert> verify_output(std::string_view output, const SessionMapping& mapping,
                                  const Allowlist& allowlist) {
   SurvivorCounts counts;
-  count_survivors(output, detect_patterns(output).candidates, mapping, allowlist, counts);
+  count_survivors(output, detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates,
+                  mapping, allowlist, counts);
   count_survivors(output, detect_secrets(force_secret_rules(), output).candidates, mapping,
                   allowlist, counts);
   std::vector<Alert> alerts;

@@ -342,6 +342,35 @@ TEST(PatternDetector, CandidatesComeInRunOrder) {
   EXPECT_EQ(detect(text), detect(text));
 }
 
+// Running fewer patterns must not change the candidates of the kinds asked, e-mails inside a URL
+// authority included.
+TEST(PatternDetector, KindSubsetsGiveTheSameCandidatesOfTheirKinds) {
+  const std::string text =
+      "https://a:b@db-01/ http://x@10.0.0.9:80 [ops@corp.example.com](mailto:ops@corp.example.com) "
+      "10.0.0.1 10.0.0.0/8 fe80::1 2001:db8::/32 00:1a:2b:3c:4d:5e +33 6 12 34 56 78 /home/alice "
+      "C:\\Users\\Bob\\x 123e4567-e89b-12d3-a456-426614174000 https://ops@h.example.com/";
+  const Rows all = detect(text);
+  const KindSet subsets[] = {
+      kind_set({KindTag::kIpv4, KindTag::kIpv6, KindTag::kEmail, KindTag::kMac, KindTag::kUuid}),
+      kind_set({KindTag::kEmail}),
+      kind_set({KindTag::kDomain, KindTag::kPhone}),
+      kind_set({KindTag::kCidr, KindTag::kPathUser, KindTag::kHostname}),
+      kind_set({}),
+  };
+  for (const KindSet& kinds : subsets) {
+    Rows expected;
+    for (const Candidate& c : detect_patterns(text).candidates) {
+      if (kinds[static_cast<std::size_t>(c.kind.tag)]) expected.push_back(rows_of(text, {c})[0]);
+    }
+    Rows found;
+    for (const Candidate& c : detect_patterns_of_kinds(text, kinds).candidates) {
+      if (kinds[static_cast<std::size_t>(c.kind.tag)]) found.push_back(rows_of(text, {c})[0]);
+    }
+    EXPECT_EQ(found, expected) << kinds;
+  }
+  EXPECT_GT(all.size(), 15u);
+}
+
 // Each test runs in its own process, so the threads below race for the first build of the
 // compiled patterns and tables.
 TEST(PatternDetector, ConcurrentFirstUseGivesOneResult) {

@@ -154,7 +154,9 @@ json PageE2eTest::tooltip_rows() {
 }
 
 std::string PageE2eTest::tool(std::vector<std::string> argv) {
-  return run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+  const auto output = run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+  EXPECT_TRUE(output.has_value()) << "tool did not finish";
+  return output.value_or("");
 }
 
 void PageE2eTest::press(const std::string& keys) { tool({"xdotool", "key", keys}); }

@@ -40,7 +40,9 @@ std::string test_app_binary() { return TAVEL_SHELL_TEST_APP; }
 class WindowTest : public ::testing::Test {
  protected:
   std::string tool(std::vector<std::string> argv) {
-    return run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+    const auto output = run_tool(std::move(argv), desktop_.home() + "/tool.out", kChangeTimeout);
+    EXPECT_TRUE(output.has_value()) << "tool did not finish";
+    return output.value_or("");
   }
   void xdotool(const std::string& command, XWindow window, std::vector<std::string> rest = {}) {
     std::vector<std::string> argv = {"xdotool", command, std::to_string(window)};

@@ -1,7 +1,6 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -106,13 +105,13 @@ void ChildProcess::stop() {
   }
 }
 
-std::string run_tool(std::vector<std::string> argv, const std::string& output_file,
-                     std::chrono::milliseconds timeout) {
+std::optional<std::string> run_tool(std::vector<std::string> argv, const std::string& output_file,
+                                    std::chrono::milliseconds timeout) {
   ChildProcess tool(ChildOptions{.argv = std::move(argv), .output_file = output_file});
   const auto status = tool.wait_for(timeout);
-  EXPECT_TRUE(status && WIFEXITED(*status)) << "tool did not finish";
+  if (!status || !WIFEXITED(*status)) return std::nullopt;
   std::ifstream in(output_file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 LinePipe::LinePipe() {

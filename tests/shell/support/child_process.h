@@ -54,10 +54,10 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout) {
   return true;
 }
 
-// Runs a command-line tool to its end, its standard output and error going to `output_file`;
-// answers what it wrote. Fails the current test when the tool does not finish within `timeout`.
-std::string run_tool(std::vector<std::string> argv, const std::string& output_file,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Runs a command-line tool to its end: what it wrote to standard output and error (through
+// `output_file`), or nullopt when it did not exit within `timeout`.
+std::optional<std::string> run_tool(std::vector<std::string> argv, const std::string& output_file,
+                                    std::chrono::milliseconds timeout);
 
 // Reads one line written by a program to a pipe (a display number, a bus address).
 class LinePipe {

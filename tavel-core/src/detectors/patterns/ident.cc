@@ -60,9 +60,10 @@ bool has_e164_digit_count(std::string_view text, Span span) {
   return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
 }
 
-void collect_path_users(const CompiledRule& compiled, std::string_view text,
+void collect_path_users(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
                         std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
+  if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
   compiled.pattern().for_each_match(text, true, [&](const PatternMatch& match) {
     const std::optional<Span>& user = match.groups[0];
     if (!user || is_generic_account(span_text(text, *user))) return;
@@ -77,13 +78,13 @@ bool is_generic_account(std::string_view name) {
   return !name.empty() && contains_ascii_lower(accounts, name);
 }
 
-void detect_identities(std::string_view text, std::vector<Candidate>& out) {
+void detect_identities(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
   const IdentRules& rules = ident_rules();
-  collect_matches(rules.uuid, text, accept_any, out);
-  collect_matches(rules.phone_fr, text, accept_any, out);
-  collect_matches(rules.phone_e164, text, has_e164_digit_count, out);
-  collect_path_users(rules.path_user_unix, text, out);
-  collect_path_users(rules.path_user_windows, text, out);
+  collect_matches(rules.uuid, text, kinds, accept_any, out);
+  collect_matches(rules.phone_fr, text, kinds, accept_any, out);
+  collect_matches(rules.phone_e164, text, kinds, has_e164_digit_count, out);
+  collect_path_users(rules.path_user_unix, text, kinds, out);
+  collect_path_users(rules.path_user_windows, text, kinds, out);
 }
 
 }  // namespace tavel

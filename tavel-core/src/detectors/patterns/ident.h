@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "detectors/patterns/patterns.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -15,7 +16,8 @@ namespace tavel {
 bool is_generic_account(std::string_view name);
 
 // Runs the identity patterns over `text` in their run order (uuid, phone_fr, phone_e164,
-// path_user_unix, path_user_windows) and appends their candidates.
-void detect_identities(std::string_view text, std::vector<Candidate>& out);
+// path_user_unix, path_user_windows), those whose kind is in `kinds`, and appends their
+// candidates.
+void detect_identities(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out);
 
 }  // namespace tavel

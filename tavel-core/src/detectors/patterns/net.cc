@@ -202,6 +202,11 @@ void host_candidates(std::string_view host_part, std::size_t base, std::vector<C
   }
 }
 
+// The kinds the URL pattern proposes, and EMAIL, whose matches its authority spans decide.
+const KindSet kUrlKinds =
+    kind_set({KindTag::kUsername, KindTag::kPassword, KindTag::kIpv4, KindTag::kIpv6,
+              KindTag::kDomain, KindTag::kHostname, KindTag::kEmail});
+
 // Proposes the parts of each URL's authority and returns the authority spans, left to right.
 std::vector<Span> scan_urls(const Pattern& url, std::string_view text,
                             std::vector<Candidate>& out) {
@@ -248,20 +253,21 @@ void url_authority_candidates(std::string_view authority, std::size_t base_offse
   host_candidates(authority.substr(host_start), base_offset + host_start, out);
 }
 
-void detect_network(std::string_view text, std::vector<Candidate>& out) {
+void detect_network(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
   const NetRules& rules = net_rules();
-  const std::vector<Span> authorities = scan_urls(rules.url, text, out);
-  collect_matches(rules.cidr4, text, is_cidr4, out);
-  collect_matches(rules.cidr6, text, is_cidr6, out);
-  collect_matches(rules.ipv4, text, is_ipv4, out);
-  collect_matches(rules.ipv6, text, is_ipv6, out);
+  const std::vector<Span> authorities =
+      (kinds & kUrlKinds).any() ? scan_urls(rules.url, text, out) : std::vector<Span>{};
+  collect_matches(rules.cidr4, text, kinds, is_cidr4, out);
+  collect_matches(rules.cidr6, text, kinds, is_cidr6, out);
+  collect_matches(rules.ipv4, text, kinds, is_ipv4, out);
+  collect_matches(rules.ipv6, text, kinds, is_ipv6, out);
   AuthorityOverlap authority_overlap(authorities);
   const auto is_email = [&](std::string_view t, Span m) {
     return !authority_overlap.overlaps(m) && has_known_email_tld(t, m);
   };
-  collect_matches(rules.email, text, is_email, out);
-  collect_matches(rules.domain, text, is_domain, out);
-  collect_matches(rules.mac, text, accept_any, out);
+  collect_matches(rules.email, text, kinds, is_email, out);
+  collect_matches(rules.domain, text, kinds, is_domain, out);
+  collect_matches(rules.mac, text, kinds, accept_any, out);
 }
 
 }  // namespace tavel

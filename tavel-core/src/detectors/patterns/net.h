@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "detectors/patterns/patterns.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -20,7 +21,7 @@ void url_authority_candidates(std::string_view authority, std::size_t base_offse
                               std::vector<Candidate>& out);
 
 // Runs the network patterns over `text` in their run order (URL, cidr4, cidr6, ipv4, ipv6,
-// email, domain, mac) and appends their candidates.
-void detect_network(std::string_view text, std::vector<Candidate>& out);
+// email, domain, mac), those that can propose a kind in `kinds`, and appends their candidates.
+void detect_network(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out);
 
 }  // namespace tavel

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "detectors/patterns/patterns.h"
 #include "regex_dialect.h"
 #include "tavel/text.h"
 #include "tavel/types.h"
@@ -43,13 +44,14 @@ void require_compiled(const Pattern& pattern, std::string_view name);
 void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
                            std::vector<Candidate>& out);
 
-// Walks the rule's successive matches over `text`; a match becomes a candidate when
-// `accept(text, span)` holds and the match stands at a word boundary with the rule's extras. A
-// dropped match is not retried inside itself.
+// Walks the rule's successive matches over `text`, unless the rule's kind is not in `kinds`; a
+// match becomes a candidate when `accept(text, span)` holds and the match stands at a word
+// boundary with the rule's extras. A dropped match is not retried inside itself.
 template <typename Accept>
-void collect_matches(const CompiledRule& compiled, std::string_view text, Accept&& accept,
-                     std::vector<Candidate>& out) {
+void collect_matches(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
+                     Accept&& accept, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
+  if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
   compiled.pattern().for_each_match(text, false, [&](const PatternMatch& match) {
     const Span span = match.whole;
     if (accept(text, span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {

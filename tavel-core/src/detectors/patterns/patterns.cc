@@ -7,10 +7,20 @@ namespace tavel {
 
 std::string_view patterns_name() { return "regex"; }
 
+KindSet kind_set(std::initializer_list<KindTag> tags) {
+  KindSet set;
+  for (const KindTag tag : tags) set.set(static_cast<std::size_t>(tag));
+  return set;
+}
+
 DetectorOutput detect_patterns(std::string_view text) {
+  return detect_patterns_of_kinds(text, KindSet().set());
+}
+
+DetectorOutput detect_patterns_of_kinds(std::string_view text, const KindSet& kinds) {
   DetectorOutput output;
-  detect_network(text, output.candidates);
-  detect_identities(text, output.candidates);
+  detect_network(text, kinds, output.candidates);
+  detect_identities(text, kinds, output.candidates);
   return output;
 }
 
