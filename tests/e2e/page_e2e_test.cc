@@ -74,17 +74,25 @@ constexpr char kTooltipPlacement[] = R"(
 TEST_F(PageE2eTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
   FakeSettingsPortal portal(desktop().bus_address(), 2);
   open_page();
-  EXPECT_EQ(run(R"(return [document.title, document.getElementById('version-info').textContent,
-                           document.getElementById('session-info').textContent,
-                           document.getElementById('status-label').textContent,
-                           document.getElementById('run-shortcut').textContent,
-                           document.getElementById('input-meta').textContent,
-                           document.getElementById('copy').disabled,
-                           document.querySelector('#output .empty-title').textContent];)"),
-            json({"Tessavel", "v1.0.0", "Session vide", "En attente", "Ctrl+↵", "0 caractère", true,
-                  "Rien à relire pour l'instant."}));
-  EXPECT_EQ(text_of("backend-info"),
-            "Déterministe seul — noms, organisations et projets non couverts");
+  expect_screen({{"title", "Tessavel"},
+                 {"tab", "Anonymiser"},
+                 {"run", "Anonymiser"},
+                 {"shortcut", "Ctrl+↵"},
+                 {"placeholder",
+                  "Collez ici le texte à anonymiser : un log, un fichier de configuration, un "
+                  "mail d'incident, un prompt."},
+                 {"input_meta", "0 caractère"},
+                 {"status", "En attente"},
+                 {"copy_enabled", false},
+                 {"empty_title", "Rien à relire pour l'instant."},
+                 {"legend_shown", false},
+                 {"session", "Session vide"},
+                 {"backend", "Déterministe seul — noms, organisations et projets non couverts"},
+                 {"version", "v1.0.0"}});
+  EXPECT_EQ(run("return document.getElementById('backend-info').title;"),
+            "Sans détecteur contextuel, les noms de personnes, d'organisations et de projets, "
+            "les noms de machines nus et les mots de passe annoncés en prose ne sont pas "
+            "détectés.");
 
   paste_into_input(kIncidentMail);
   EXPECT_EQ(text_of("input-meta"), std::to_string(utf16_length(kIncidentMail)) + " caractères");
@@ -111,8 +119,11 @@ TEST_F(PageE2eTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
                                           ["contact", "Contact", 2], ["account", "Compte", 2]])"));
   EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("9 substitutions — \\d+ ms")))
       << text_of("output-meta");
-  EXPECT_EQ(run("return document.getElementById('alerts').hidden;"), true);
-  EXPECT_EQ(run("return document.getElementById('copy').disabled;"), false);
+  expect_screen({{"status", "Complet"},
+                 {"empty_title", nullptr},
+                 {"copy_enabled", true},
+                 {"legend_shown", true},
+                 {"alerts_shown", false}});
   EXPECT_EQ(wait_for("document.getElementById('session-info').textContent !== 'Session vide' && "
                      "document.getElementById('session-info').textContent"),
             "7 substitutions en mémoire");
@@ -276,19 +287,17 @@ TEST_F(PageE2eTest, PassageMarkCopyRestoreAndNewSession) {
 
   // The restore tab starts empty; nothing is copied until it shows a result.
   page().click("#tab-restore");
-  EXPECT_EQ(run(R"(return [document.querySelector('#run .run-label').textContent,
-                           document.getElementById('run-shortcut').textContent,
-                           document.getElementById('tab-restore').getAttribute('aria-selected'),
-                           document.getElementById('input').placeholder,
-                           document.querySelector('#output .empty-title').textContent,
-                           document.getElementById('output-meta').textContent,
-                           document.getElementById('copy').disabled,
-                           document.getElementById('legend').hidden,
-                           document.getElementById('status-label').textContent];)"),
-            json({"Restaurer", "Ctrl+↵", "true",
+  expect_screen({{"tab", "Restaurer"},
+                 {"run", "Restaurer"},
+                 {"shortcut", "Ctrl+↵"},
+                 {"placeholder",
                   "Collez ici la réponse du LLM. Les substituts de cette session y seront "
-                  "remplacés par les valeurs d'origine.",
-                  "Rien à restaurer pour l’instant.", "", true, true, "En attente"}));
+                  "remplacés par les valeurs d'origine."},
+                 {"empty_title", "Rien à restaurer pour l’instant."},
+                 {"output_meta", ""},
+                 {"copy_enabled", false},
+                 {"legend_shown", false},
+                 {"status", "En attente"}});
   put_on_clipboard("posé ailleurs");
   press("ctrl+shift+c");
   EXPECT_EQ(clipboard(), "posé ailleurs");
@@ -301,8 +310,11 @@ TEST_F(PageE2eTest, PassageMarkCopyRestoreAndNewSession) {
   paste_into_input(answer);
   EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
   EXPECT_EQ(output(), restored);
-  EXPECT_EQ(text_of("output-meta"), "2 valeurs restaurées");
-  EXPECT_EQ(run("return document.querySelectorAll('#output mark').length;"), 0);
+  expect_screen({{"output_meta", "2 valeurs restaurées"},
+                 {"copy_enabled", true},
+                 {"legend_shown", false},
+                 {"alerts_shown", false}});
+  EXPECT_EQ(marks(), json::array());
   EXPECT_TRUE(text_of("report").starts_with("## Résumé\n")) << "the report stays";
   page().click("#copy");
   expect_toast("Copié. Le presse-papier sera vidé dans 60 s.");
@@ -311,14 +323,12 @@ TEST_F(PageE2eTest, PassageMarkCopyRestoreAndNewSession) {
   // A new session forgets the mapping, the report and the output, but keeps the input.
   press("ctrl+n");
   expect_toast("Session repartie de zéro. Le mapping précédent est effacé.");
-  EXPECT_EQ(
-      run(R"(return [document.getElementById('session-info').textContent,
-                           document.getElementById('report').textContent,
-                           document.querySelector('#output .empty-title')?.textContent,
-                           document.getElementById('status-label').textContent,
-                           document.getElementById('copy').disabled,
-                           document.getElementById('input').value];)"),
-      json({"Session vide", "", "Rien à restaurer pour l’instant.", "En attente", true, answer}));
+  expect_screen({{"session", "Session vide"},
+                 {"report", ""},
+                 {"empty_title", "Rien à restaurer pour l’instant."},
+                 {"status", "En attente"},
+                 {"copy_enabled", false}});
+  EXPECT_EQ(run("return document.getElementById('input').value;"), answer);
   EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Partiel");
   expect_toast("Aucun substitut de cette session n'a été reconnu dans ce texte.");
   EXPECT_EQ(output(), answer);

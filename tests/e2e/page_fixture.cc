@@ -96,6 +96,33 @@ void PageE2eTest::expect_toast(const std::string& expected) {
   EXPECT_TRUE(shown) << "expected the toast \"" << expected << "\"; toasts so far: " << seen;
 }
 
+void PageE2eTest::expect_screen(const json& expected) {
+  const json shown = run(R"(
+    const byId = (id) => document.getElementById(id);
+    return {title: document.title,
+            tab: document.querySelector('[role="tab"][aria-selected="true"]')?.textContent ?? null,
+            run: byId('run').querySelector('.run-label').textContent,
+            shortcut: byId('run-shortcut').textContent,
+            placeholder: byId('input').placeholder,
+            input_meta: byId('input-meta').textContent,
+            status: byId('status-label').textContent,
+            output_meta: byId('output-meta').textContent,
+            copy_enabled: !byId('copy').disabled,
+            empty_title: byId('output').querySelector('.empty-title')?.textContent ?? null,
+            legend_shown: !byId('legend').hidden,
+            alerts_shown: !byId('alerts').hidden,
+            session: byId('session-info').textContent,
+            backend: byId('backend-info').textContent,
+            version: byId('version-info').textContent,
+            report: byId('report').textContent};)");
+  json compared = json::object();
+  for (const auto& [name, value] : expected.items()) {
+    EXPECT_TRUE(shown.contains(name)) << "the screen has no " << name;
+    compared[name] = shown.value(name, json());
+  }
+  EXPECT_EQ(compared, expected);
+}
+
 void PageE2eTest::paste_into_input(const std::string& text) {
   put_on_clipboard(text);
   page_->click("#input");

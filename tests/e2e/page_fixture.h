@@ -40,6 +40,12 @@ class PageE2eTest : public ::testing::Test {
   // with the toasts seen otherwise.
   void expect_toast(const std::string& expected);
 
+  // Expects the page to show what `expected` names, a subset of: `title` (the document's),
+  // `tab` (the selected tab's text), `run` (the run button's label), `shortcut`, `placeholder`,
+  // `input_meta`, `status`, `output_meta`, `copy_enabled`, `empty_title` (null when a result is
+  // shown), `legend_shown`, `alerts_shown`, `session`, `backend`, `version`, `report`.
+  void expect_screen(const nlohmann::json& expected);
+
   // Pastes `text` over the input's content with the keyboard, from the desktop clipboard.
   void paste_into_input(const std::string& text);
   // Does `action`, then waits until the output panel has been rebuilt and the run has ended;
