@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr auto kPageTimeout = 30s;
-constexpr auto kChangeTimeout = 10s;
 
 bool truthy(const json& value) {
   if (value.is_boolean()) return value.get<bool>();
@@ -28,19 +27,12 @@ bool truthy(const json& value) {
 void PageE2eTest::open_page() {
   page_ = std::make_unique<WebDriverSession>(TAVEL_APP, std::vector<std::string>{});
   // The version comes with the first answers, the detector line with the last start-up call.
-  const json ready = [&] {
-    json last;
-    eventually(
-        [&] {
-          last = run(R"(
-            return document.getElementById('version-info').textContent !== '' &&
-                document.getElementById('backend-info').textContent !== 'Détection déterministe';)");
-          return truthy(last);
-        },
-        kPageTimeout);
-    return last;
-  }();
-  ASSERT_TRUE(truthy(ready)) << "the page did not finish its start";
+  ASSERT_EQ(wait_for(R"(document.getElementById('version-info').textContent !== '' &&
+                        document.getElementById('backend-info').textContent !==
+                            'Détection déterministe')",
+                     kPageTimeout),
+            true)
+      << "the page did not finish its start";
   // Toasts are short-lived: every one shown is recorded as it appears.
   run(R"(
     window.toastsSeen = [];
@@ -69,14 +61,14 @@ std::string PageE2eTest::text_of(const std::string& id) {
   return found.is_string() ? found.get<std::string>() : "";
 }
 
-json PageE2eTest::wait_for(const std::string& expression) {
+json PageE2eTest::wait_for(const std::string& expression, std::chrono::milliseconds timeout) {
   json last;
   eventually(
       [&] {
         last = run("return (" + expression + ");");
         return truthy(last);
       },
-      kChangeTimeout);
+      timeout);
   return last;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -34,8 +35,11 @@ class PageE2eTest : public ::testing::Test {
   nlohmann::json text(const std::string& css);
   // The text of the element with this id.
   std::string text_of(const std::string& id);
+  static constexpr std::chrono::milliseconds kChangeTimeout = std::chrono::seconds(10);
+
   // The value of `expression` in the page once it is true (truthy) or the time is up.
-  nlohmann::json wait_for(const std::string& expression);
+  nlohmann::json wait_for(const std::string& expression,
+                          std::chrono::milliseconds timeout = kChangeTimeout);
   // Waits for a toast reading `expected` shown since the last toast this found; fails the test
   // with the toasts seen otherwise.
   void expect_toast(const std::string& expected);
