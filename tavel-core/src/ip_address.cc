@@ -1,9 +1,20 @@
 #include "tavel/ip_address.h"
 
-#include <vector>
-
 namespace tavel {
 namespace {
+
+// Groups read from one side of a "::"; more than eight never make an address, so the reader stops
+// there and the parse allocates nothing.
+struct GroupList {
+  Ipv6Groups values{};
+  std::size_t size = 0;
+
+  bool push(std::uint16_t value) {
+    if (size == values.size()) return false;
+    values[size++] = value;
+    return true;
+  }
+};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -16,7 +27,7 @@ int hex_value(char c) {
 
 // Reads hexadecimal groups separated by single ':' (no "::" inside). A dotted IPv4 tail is allowed
 // as the last piece when `allow_tail`; it adds two groups.
-bool parse_groups(std::string_view text, bool allow_tail, std::vector<std::uint16_t>& out) {
+bool parse_groups(std::string_view text, bool allow_tail, GroupList& out) {
   if (text.empty()) return true;
   std::size_t pos = 0;
   while (true) {
@@ -27,9 +38,8 @@ bool parse_groups(std::string_view text, bool allow_tail, std::vector<std::uint1
         piece.find('.') != std::string_view::npos) {
       const auto v4 = parse_ipv4(piece);
       if (!v4) return false;
-      out.push_back(static_cast<std::uint16_t>(((*v4)[0] << 8) | (*v4)[1]));
-      out.push_back(static_cast<std::uint16_t>(((*v4)[2] << 8) | (*v4)[3]));
-      return true;
+      return out.push(static_cast<std::uint16_t>(((*v4)[0] << 8) | (*v4)[1])) &&
+             out.push(static_cast<std::uint16_t>(((*v4)[2] << 8) | (*v4)[3]));
     }
     if (piece.empty() || piece.size() > 4) return false;
     unsigned value = 0;
@@ -38,7 +48,7 @@ bool parse_groups(std::string_view text, bool allow_tail, std::vector<std::uint1
       if (h < 0) return false;
       value = value * 16 + static_cast<unsigned>(h);
     }
-    out.push_back(static_cast<std::uint16_t>(value));
+    if (!out.push(static_cast<std::uint16_t>(value))) return false;
     if (colon == std::string_view::npos) return true;
     pos = colon + 1;
   }
@@ -70,20 +80,20 @@ std::optional<Ipv4Bytes> parse_ipv4(std::string_view text) {
 
 std::optional<Ipv6Groups> parse_ipv6(std::string_view text) {
   const std::size_t gap = text.find("::");
-  std::vector<std::uint16_t> head;
-  std::vector<std::uint16_t> tail;
+  GroupList head;
+  GroupList tail;
   if (gap == std::string_view::npos) {
-    if (!parse_groups(text, true, head) || head.size() != 8) return std::nullopt;
+    if (!parse_groups(text, true, head) || head.size != 8) return std::nullopt;
   } else {
     const std::string_view left = text.substr(0, gap);
     const std::string_view right = text.substr(gap + 2);
     if (right.find("::") != std::string_view::npos) return std::nullopt;
     if (!parse_groups(left, false, head) || !parse_groups(right, true, tail)) return std::nullopt;
-    if (head.size() + tail.size() > 7) return std::nullopt;
+    if (head.size + tail.size > 7) return std::nullopt;
   }
   Ipv6Groups groups{};
-  for (std::size_t i = 0; i < head.size(); ++i) groups[i] = head[i];
-  for (std::size_t i = 0; i < tail.size(); ++i) groups[8 - tail.size() + i] = tail[i];
+  for (std::size_t i = 0; i < head.size; ++i) groups[i] = head.values[i];
+  for (std::size_t i = 0; i < tail.size; ++i) groups[8 - tail.size + i] = tail.values[i];
   return groups;
 }
 

@@ -107,6 +107,10 @@ TEST(RegexDialect, LiteralHintFindsWhatAPlainSearchFinds) {
       {"[1.]{3,6}/[ab]", {"/", 3, 6, "1."}, {"1", ".", "/", "a", "1.1.", " "}},
       {"\\d{2}\\.\\d", {".", 2, 4, "1", true}, {"1", "\u0663", ".", "a", "\u00e9"}},
       {"[ab1]{3}-[ab1]{2}", {"-", 3, 3, "ab1"}, {"a", "b", "1", "-", "x", "ab1"}},
+      // The IPv6 rule's: no digit at all before the first ':' is allowed.
+      {"[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}",
+       {":", 0, 4, "0123456789abcdefABCDEF"},
+       {"a", "F", "1", ":", "::", "abcd", "12345", "g", " ", "\u00e9", "1:2"}},
   };
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::size_t bound) {

@@ -36,7 +36,9 @@ TEST(Utf16Cursor, ReadsWhatTheTableReads) {
 
 TEST(Utf16Cursor, RandomTextsAndAscendingOffsets) {
   std::mt19937 rng(11);
-  const std::string pieces[] = {"a", " ", "\u00e9", "\u20ac", "\U0001F600", "\xff", "\xe2\x82"};
+  // Long ASCII runs too, which the walk counts eight bytes at a time.
+  const std::string pieces[] = {"a",          " ",    "\u00e9",   "\u20ac",
+                                "\U0001F600", "\xff", "\xe2\x82", "0123456789abcdefghij"};
   for (int round = 0; round < 200; ++round) {
     std::string text;
     const int length = static_cast<int>(rng() % 40);

@@ -72,11 +72,13 @@ DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
     if (!may_match[i]) continue;
     const SecretRule& rule = set.rules[i];
     const bool with_groups = rule.group > 0;
+    // Built once per rule, copied into each of its candidates.
+    const std::string label = "secret:" + rule.id;
+    const EntityKind kind = EntityKind::secret(ascii_upper(rule.kind));
     rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
       const std::optional<Span> span = with_groups ? match.groups[rule.group - 1] : match.whole;
       if (!span || span->end <= span->start) return;
-      output.candidates.push_back({"secret:" + rule.id, EntityKind::secret(ascii_upper(rule.kind)),
-                                   span->start, span->end, rule.confidence});
+      output.candidates.push_back({label, kind, span->start, span->end, rule.confidence});
     });
   }
   return output;

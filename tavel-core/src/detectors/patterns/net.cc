@@ -30,6 +30,7 @@ constexpr std::string_view kLabelBytes =
 // Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
 constexpr std::string_view kDigitBytes = "0123456789";
 constexpr std::string_view kIpv4Bytes = "0123456789.";
+constexpr std::string_view kHexBytes = "0123456789abcdefABCDEF";
 constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
 
 // A scheme letter and 1 to 20 more characters come before "://". Without the hint the bounded
@@ -57,8 +58,13 @@ constexpr PatternRule kIpv4{"ipv4",
                             U"",
                             // Before the first '.': 1 to 3 digits of up to 4 bytes.
                             {".", 1, 12, kDigitBytes, true}};
-constexpr PatternRule kIpv6{"ipv6", R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})", KindTag::kIpv6,
-                            1.0f, U":"};
+constexpr PatternRule kIpv6{"ipv6",
+                            R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
+                            KindTag::kIpv6,
+                            1.0f,
+                            U":",
+                            // Before the first ':': a group of 0 to 4 hexadecimal digits.
+                            {":", 0, 4, kHexBytes}};
 constexpr PatternRule kEmail{
     "email",
     R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
