@@ -8,28 +8,27 @@ namespace {
 
 using Json = nlohmann::json;
 
-Result<std::vector<std::string>, std::string> read_text_list(const Json& value) {
+// A JSON array whose every element `read_element` accepts; the first refusal is the error.
+template <typename T>
+Result<std::vector<T>, std::string> read_list(const Json& value,
+                                              Result<T, std::string> (*read_element)(const Json&)) {
   if (!value.is_array()) return fail(invalid_type_message(describe_json(value), "a sequence"));
-  std::vector<std::string> texts;
-  texts.reserve(value.size());
+  std::vector<T> items;
+  items.reserve(value.size());
   for (const Json& element : value) {
-    auto text = read_text_argument(element);
-    if (!text.ok()) return fail(std::move(text.error()));
-    texts.push_back(std::move(text.value()));
+    auto item = read_element(element);
+    if (!item.ok()) return fail(std::move(item.error()));
+    items.push_back(std::move(item.value()));
   }
-  return texts;
+  return items;
+}
+
+Result<std::vector<std::string>, std::string> read_text_list(const Json& value) {
+  return read_list<std::string>(value, read_text_argument);
 }
 
 Result<std::vector<ManualEntity>, std::string> read_manual_entities(const Json& value) {
-  if (!value.is_array()) return fail(invalid_type_message(describe_json(value), "a sequence"));
-  std::vector<ManualEntity> entities;
-  entities.reserve(value.size());
-  for (const Json& element : value) {
-    auto entity = read_manual_entity(element);
-    if (!entity.ok()) return fail(std::move(entity.error()));
-    entities.push_back(std::move(entity.value()));
-  }
-  return entities;
+  return read_list<ManualEntity>(value, read_manual_entity);
 }
 
 // Array forms hold the members in field order: too few values fail with the record's size, too
