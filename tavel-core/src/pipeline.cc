@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "contextual_pass.h"
+#include "detectors/patterns/patterns.h"
 #include "detectors/registry.h"
 #include "overlaps.h"
 #include "render.h"
@@ -117,15 +120,22 @@ std::uint64_t milliseconds_since(Clock::time_point start) {
 
 // The candidates to substitute: the deterministic detectors' after overlap resolution and the
 // allow-list, the manual entities and the contextual detector's proposals, resolved and filtered
-// once more. Fills the detector names, the contextual detector's alerts and the partial status.
+// once more. Fills the detector names, the contextual detector's alerts and the partial status,
+// and keeps the pattern detector's matches for the verification.
 std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest& request,
                                         ContextDetector* context_detector,
-                                        const Allowlist& allowlist, AnonymizeResult& result) {
+                                        const Allowlist& allowlist,
+                                        std::optional<std::vector<VerifiedMatch>>& pattern_matches,
+                                        AnonymizeResult& result) {
   const std::string_view input = request.text;
   std::vector<Candidate> candidates;
   for (const DeterministicDetector& detector : deterministic_detectors()) {
     if (detector.enabled(session.config)) {
+      const std::size_t first = candidates.size();
       run_detector(result.stats.detectors, candidates, input, detector, session.config);
+      if (detector.name == patterns_name) {
+        pattern_matches = verified_pattern_matches(std::span(candidates).subspan(first));
+      }
     }
   }
   candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
@@ -142,14 +152,14 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
   return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
 }
 
-// Renders the output, lists the entities and refills the reveal table; returns the output. The
-// candidates and the segments die here, before the verification needs memory of its own.
-std::string render_and_list(Session& session, std::string_view input,
-                            std::vector<Candidate> candidates, AnonymizeResult& result) {
+// Renders the output, lists the entities and refills the reveal table; returns the output with
+// its segments. The candidates die here, before the verification needs memory of its own.
+RenderedText render_and_list(Session& session, std::string_view input,
+                             std::vector<Candidate> candidates, AnonymizeResult& result) {
   RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
   clear_reveal_table(session);
   list_entities(session, input, rendered, candidates, result);
-  return std::move(rendered.text);
+  return rendered;
 }
 
 }  // namespace
@@ -161,11 +171,15 @@ AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request
 
   AnonymizeResult result;
   const Allowlist allowlist = effective_allowlist(session, request);
-  result.text = render_and_list(
+  std::optional<std::vector<VerifiedMatch>> pattern_matches;
+  RenderedText rendered = render_and_list(
       session, request.text,
-      final_candidates(session, request, context_detector, allowlist, result), result);
+      final_candidates(session, request, context_detector, allowlist, pattern_matches, result),
+      result);
 
-  std::vector<Alert> survivors = verify_output(result.text, session.session_mapping, allowlist);
+  std::vector<Alert> survivors =
+      verify_rendered(rendered, pattern_matches, session.session_mapping, allowlist);
+  result.text = std::move(rendered.text);
   if (!survivors.empty()) result.status = RunStatus::kPartial;
   result.alerts.insert(result.alerts.end(), std::make_move_iterator(survivors.begin()),
                        std::make_move_iterator(survivors.end()));

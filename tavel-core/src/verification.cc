@@ -1,8 +1,11 @@
 #include "verification.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "allowlist.h"
 #include "detectors/patterns/patterns.h"
@@ -16,24 +19,55 @@ namespace {
 const KindSet kVerifiedPatternKinds =
     kind_set({KindTag::kIpv4, KindTag::kIpv6, KindTag::kEmail, KindTag::kMac, KindTag::kUuid});
 
-bool is_verified_kind(const EntityKind& kind) {
-  return kind.is_secret() || kVerifiedPatternKinds[static_cast<std::size_t>(kind.tag)];
+bool is_verified_pattern_kind(KindTag tag) {
+  return kVerifiedPatternKinds[static_cast<std::size_t>(tag)];
 }
 
-using SurvivorCounts = std::map<std::string, std::size_t>;  // ordered: alerts go by label
+// Survivors by kind: plain kinds by index, secrets by label, so a survivor costs no allocation
+// unless it is the first of its secret kind.
+class SurvivorCounts {
+ public:
+  SurvivorCounts(const SessionMapping& mapping, const Allowlist& allowlist)
+      : mapping_(mapping), allowlist_(allowlist) {}
 
-void count_survivors(std::string_view output, const std::vector<Candidate>& candidates,
-                     const SessionMapping& mapping, const Allowlist& allowlist,
-                     SurvivorCounts& counts) {
-  for (const Candidate& candidate : candidates) {
-    if (!is_verified_kind(candidate.kind)) continue;
-    const auto value = slice_on_char_boundaries(output, candidate.start, candidate.end);
-    if (!value || value->empty()) continue;
-    if (mapping.reverse_table.contains(*value)) continue;  // one of this session's substitutes
-    if (is_allowed(allowlist, *value, candidate.kind)) continue;
-    ++counts[entity_kind_label(candidate.kind)];
+  // Counts the value at [start, end) of `text` when it survived.
+  void count(std::string_view text, std::uint64_t start, std::uint64_t end,
+             const EntityKind& kind) {
+    const auto value = slice_on_char_boundaries(text, start, end);
+    if (!value || value->empty()) return;
+    if (mapping_.reverse_table.contains(*value)) return;  // one of this session's substitutes
+    if (is_allowed(allowlist_, *value, kind)) return;
+    if (!kind.is_secret()) {
+      ++plain_[static_cast<std::size_t>(kind.tag)];
+      return;
+    }
+    label_.clear();
+    write_entity_kind_label(kind, label_);
+    const auto it = secrets_.find(label_);
+    if (it == secrets_.end()) {
+      secrets_.emplace(label_, 1);
+    } else {
+      ++it->second;
+    }
   }
-}
+
+  void count_candidates(std::string_view text, const std::vector<Candidate>& candidates) {
+    for (const Candidate& candidate : candidates) {
+      if (candidate.kind.is_secret() || is_verified_pattern_kind(candidate.kind.tag)) {
+        count(text, candidate.start, candidate.end, candidate.kind);
+      }
+    }
+  }
+
+  std::vector<Alert> alerts() const;
+
+ private:
+  const SessionMapping& mapping_;
+  const Allowlist& allowlist_;
+  std::array<std::size_t, kKindCount> plain_{};
+  std::map<std::string, std::size_t, std::less<>> secrets_;
+  std::string label_;
+};
 
 std::string survivor_message(std::size_t count, std::string_view label) {
   std::string message = std::to_string(count);
@@ -43,20 +77,61 @@ std::string survivor_message(std::size_t count, std::string_view label) {
   return message;
 }
 
-}  // namespace
-
-std::vector<Alert> verify_output(std::string_view output, const SessionMapping& mapping,
-                                 const Allowlist& allowlist) {
-  SurvivorCounts counts;
-  count_survivors(output, detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates,
-                  mapping, allowlist, counts);
-  count_survivors(output, detect_secrets(force_secret_rules(), output).candidates, mapping,
-                  allowlist, counts);
+std::vector<Alert> SurvivorCounts::alerts() const {
+  std::vector<std::pair<std::string, std::size_t>> by_label(secrets_.begin(), secrets_.end());
+  for (std::size_t tag = 0; tag < plain_.size(); ++tag) {
+    if (plain_[tag] > 0) {
+      by_label.emplace_back(entity_kind_label(static_cast<KindTag>(tag)), plain_[tag]);
+    }
+  }
+  std::sort(by_label.begin(), by_label.end());
   std::vector<Alert> alerts;
-  for (const auto& [label, count] : counts) {
+  alerts.reserve(by_label.size());
+  for (const auto& [label, count] : by_label) {
     alerts.push_back({survivor_message(count, label), AlertCode::kVerifySurvivor});
   }
   return alerts;
+}
+
+void count_secrets(std::string_view output, SurvivorCounts& counts) {
+  counts.count_candidates(output, detect_secrets(force_secret_rules(), output).candidates);
+}
+
+}  // namespace
+
+std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> candidates) {
+  std::vector<VerifiedMatch> matches;
+  for (const Candidate& candidate : candidates) {
+    if (is_verified_pattern_kind(candidate.kind.tag)) {
+      matches.push_back({candidate.start, candidate.end, candidate.kind.tag});
+    }
+  }
+  return matches;
+}
+
+std::vector<Alert> verify_output(std::string_view output, const SessionMapping& mapping,
+                                 const Allowlist& allowlist) {
+  SurvivorCounts counts(mapping, allowlist);
+  counts.count_candidates(output,
+                          detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
+  count_secrets(output, counts);
+  return counts.alerts();
+}
+
+std::vector<Alert> verify_rendered(const RenderedText& rendered,
+                                   const std::optional<std::vector<VerifiedMatch>>& input_matches,
+                                   const SessionMapping& mapping, const Allowlist& allowlist) {
+  if (!input_matches) return verify_output(rendered.text, mapping, allowlist);
+  SurvivorCounts counts(mapping, allowlist);
+  const OutputRescan rescan = plan_output_rescan(rendered, *input_matches);
+  for (const VerifiedMatch& match : rescan.kept) {
+    counts.count(rendered.text, match.start, match.end, match.kind);
+  }
+  counts.count_candidates(
+      rescan.changed_text,
+      detect_patterns_of_kinds(rescan.changed_text, kVerifiedPatternKinds).candidates);
+  count_secrets(rendered.text, counts);
+  return counts.alerts();
 }
 
 }  // namespace tavel

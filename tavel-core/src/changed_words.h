@@ -1,0 +1,48 @@
+// What the verification must search again in a rendered text, and what it can take over from the
+// run's pattern detector.
+//
+// None of the verified patterns, nor the URL pattern whose authorities decide the e-mails, matches
+// a White_Space character, and every test made after a match looks only at the match and at its
+// immediate neighbour characters, where white space and the text's edges behave alike. So the
+// matches inside a word (a maximal run of characters other than white space) depend on that word
+// alone. An output word that holds no substitute byte and whose bounding white space was copied
+// too is an input word, whose matches the pattern detector already found over the input; only the
+// words around the substitutes need a new search, gathered into one text so that each pattern
+// runs once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regex_dialect.h"
+#include "render.h"
+#include "tavel/types.h"
+
+namespace tavel {
+
+// A match of a verified pattern kind: byte offsets into the text it was found in.
+struct VerifiedMatch {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  KindTag kind = KindTag::kIpv4;
+};
+
+struct OutputRescan {
+  // The output's words around each substitute, stretch after stretch, each followed by one space:
+  // each stretch starts and ends where the output has white space or an edge.
+  std::string changed_text;
+  // The input matches that stand unchanged in the output outside those stretches, with output
+  // offsets.
+  std::vector<VerifiedMatch> kept;
+};
+
+// Splits the verification of `rendered` into the stretches to search again and the matches of
+// `input_matches` (the pattern detector's, over the rendered input, in any order) kept as they
+// are. The segments must cover the output in order, as render_substitutes gives them.
+OutputRescan plan_output_rescan(const RenderedText& rendered,
+                                std::span<const VerifiedMatch> input_matches);
+
+}  // namespace tavel
