@@ -1,17 +1,20 @@
-// Each substitute widens to the words that hold it: back to the end of the nearest white space
-// character before it, forward to the start of the nearest one after it. Stretches that meet or
-// overlap merge. An output word outside every stretch then lies, with the white space around it,
+// Each substitute widens to the words (or runs) that hold it: back to the end of the nearest
+// separator before it, forward to the start of the nearest one after it. Stretches that meet or
+// overlap merge. An output word outside every stretch then lies, with the separators around it,
 // inside one copied segment: its input twin has the same bytes and the same neighbours.
 //
 // White space is recognised by its bytes: an ASCII white space byte, or the exact UTF-8 sequence
 // of another White_Space character. Such a sequence starts at a byte that is no continuation byte,
 // so it is the character a forward decoding of the text finds there, whatever comes before; the
-// searches below may thus step byte by byte in either direction. They never go back past the
-// previous stretch, nor forward past a place already searched, so the work is linear.
+// searches below may thus step byte by byte in either direction. A run's separator is one ASCII
+// byte. The searches never go back past the previous stretch, nor forward past a place already
+// searched, so the work is linear.
 #include "changed_words.h"
 
 #include <algorithm>
 #include <optional>
+
+#include "regex_dialect.h"
 
 namespace tavel {
 namespace {
@@ -34,25 +37,52 @@ std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
   return byte(1) == 0x81 && b2 == 0x9F ? 3 : 0;  // U+205F
 }
 
-bool white_space_ends_at(std::string_view text, std::size_t pos) {
-  for (std::size_t length = 1; length <= 3 && length <= pos; ++length) {
-    if (white_space_length_at(text, pos - length) == length) return true;
+// Bytes that no IPv4, IPv6, MAC or UUID match holds: ASCII other than hexadecimal digits, '.',
+// ':' and '-'.
+bool is_run_separator(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return false;
+  const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return !hex && c != '.' && c != ':' && c != '-';
+}
+
+// A word's or a run's separators, by their bytes.
+struct WhiteSpace {
+  static std::size_t length_at(std::string_view text, std::size_t pos) {
+    return white_space_length_at(text, pos);
   }
-  return false;
-}
+  static bool ends_at(std::string_view text, std::size_t pos) {
+    for (std::size_t length = 1; length <= 3 && length <= pos; ++length) {
+      if (white_space_length_at(text, pos - length) == length) return true;
+    }
+    return false;
+  }
+};
 
-// The start of the word holding `pos`, not searched below `floor` (returned when reached).
-std::size_t word_start(std::string_view text, std::size_t pos, std::size_t floor) {
-  while (pos > floor && !white_space_ends_at(text, pos)) --pos;
+struct RunSeparator {
+  static std::size_t length_at(std::string_view text, std::size_t pos) {
+    return pos < text.size() && is_run_separator(text[pos]) ? 1 : 0;
+  }
+  static bool ends_at(std::string_view text, std::size_t pos) {
+    return pos > 0 && is_run_separator(text[pos - 1]);
+  }
+};
+
+// The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
+template <typename Separator>
+std::size_t stretch_start(std::string_view text, std::size_t pos, std::size_t floor) {
+  while (pos > floor && !Separator::ends_at(text, pos)) --pos;
   return pos;
 }
 
-// The end of the word holding `pos`: the next white space character, or the text's end.
-std::size_t word_end(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && white_space_length_at(text, pos) == 0) ++pos;
+// The end of the stretch holding `pos`: the next separator, or the text's end.
+template <typename Separator>
+std::size_t stretch_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && Separator::length_at(text, pos) == 0) ++pos;
   return pos;
 }
 
+template <typename Separator>
 std::vector<Span> changed_stretches(std::string_view output,
                                     std::span<const RenderSegment> segments) {
   std::vector<Span> stretches;
@@ -61,12 +91,12 @@ std::vector<Span> changed_stretches(std::string_view output,
     const std::size_t start = segment.out_start;
     const std::size_t end = segment.out_end;
     const std::size_t floor = stretches.empty() ? 0 : stretches.back().end;
-    const std::size_t first = word_start(output, start, floor);
-    // A word start at or below the previous stretch's end means the two meet: its start stands.
+    const std::size_t first = stretch_start<Separator>(output, start, floor);
+    // A start at or below the previous stretch's end means the two meet: its start stands.
     if (stretches.empty() || first > floor) {
-      stretches.push_back({first, word_end(output, end)});
+      stretches.push_back({first, stretch_end<Separator>(output, end)});
     } else if (end > stretches.back().end) {
-      stretches.back().end = word_end(output, end);
+      stretches.back().end = stretch_end<Separator>(output, end);
     }
   }
   return stretches;
@@ -94,21 +124,51 @@ bool meets_a_stretch(std::span<const Span> stretches, Span span) {
   return after != stretches.end() && after->start < span.end;
 }
 
+// Appends each run of `stretch` that may hold a match, with the bytes around it and a space. Every
+// match of the four patterns holds at least two of '.', ':' and '-' (an IPv6 address the fewest).
+void append_runs_with_marks(std::string_view output, Span stretch, std::string& out) {
+  for (std::size_t start = stretch.start; start <= stretch.end;) {
+    std::size_t end = start;
+    std::size_t marks = 0;
+    for (; end < stretch.end && !is_run_separator(output[end]); ++end) {
+      marks += output[end] == '.' || output[end] == ':' || output[end] == '-' ? 1 : 0;
+    }
+    if (marks >= 2) {
+      const std::size_t from = start > 0 ? start - 1 : 0;
+      out.append(output.substr(from, std::min(end + 1, output.size()) - from));
+      out += ' ';
+    }
+    start = end + 1;
+  }
+}
+
 }  // namespace
+
+bool is_run_local_pattern(std::string_view detector) {
+  return detector == "regex:ipv4" || detector == "regex:ipv6" || detector == "regex:mac" ||
+         detector == "regex:uuid";
+}
 
 OutputRescan plan_output_rescan(const RenderedText& rendered,
                                 std::span<const VerifiedMatch> input_matches) {
   const std::string_view output = rendered.text;
-  const std::vector<Span> stretches = changed_stretches(output, rendered.segments);
+  const std::vector<Span> words = changed_stretches<WhiteSpace>(output, rendered.segments);
+  const std::vector<Span> runs = changed_stretches<RunSeparator>(output, rendered.segments);
   OutputRescan rescan;
-  for (const Span& stretch : stretches) {
-    rescan.changed_text.append(output.substr(stretch.start, stretch.end - stretch.start));
-    rescan.changed_text += ' ';
+  for (const Span& word : words) {
+    const std::string_view text = output.substr(word.start, word.end - word.start);
+    // Neither an e-mail address nor a URL without these.
+    if (text.find('@') == std::string_view::npos && text.find("://") == std::string_view::npos) {
+      continue;
+    }
+    rescan.word_text.append(text);
+    rescan.word_text += ' ';
   }
+  for (const Span& stretch : runs) append_runs_with_marks(output, stretch, rescan.run_text);
   for (const VerifiedMatch& match : input_matches) {
     const std::optional<Span> span = output_span(rendered.segments, match);
-    if (span && !meets_a_stretch(stretches, *span)) {
-      rescan.kept.push_back({span->start, span->end, match.kind});
+    if (span && !meets_a_stretch(match.run_local ? runs : words, *span)) {
+      rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
     }
   }
   return rescan;

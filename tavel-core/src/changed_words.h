@@ -9,6 +9,11 @@
 // too is an input word, whose matches the pattern detector already found over the input; only the
 // words around the substitutes need a new search, gathered into one text so that each pattern
 // runs once.
+//
+// The IPv4, IPv6, MAC and UUID patterns allow a finer cut. Their matches hold only hexadecimal
+// digits, '.', ':', '-' and non-ASCII characters (other scripts' digits), and their tests look at
+// one character on each side: what they find in a run of such characters depends on the run and
+// the two ASCII bytes around it alone. Those bytes go along with each run searched again.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +22,6 @@
 #include <string_view>
 #include <vector>
 
-#include "regex_dialect.h"
 #include "render.h"
 #include "tavel/types.h"
 
@@ -28,12 +32,20 @@ struct VerifiedMatch {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   KindTag kind = KindTag::kIpv4;
+  bool run_local = false;  // found by a pattern of is_run_local_pattern
 };
 
+// True for the candidates of the IPv4, IPv6, MAC and UUID patterns (by detector label), whose
+// matches depend on their run alone; false for URL parts and e-mail addresses.
+bool is_run_local_pattern(std::string_view detector);
+
 struct OutputRescan {
-  // The output's words around each substitute, stretch after stretch, each followed by one space:
-  // each stretch starts and ends where the output has white space or an edge.
-  std::string changed_text;
+  // The output's words around each substitute that may hold an e-mail address or a URL, stretch
+  // after stretch, each followed by one space; each stretch starts and ends where the output has
+  // white space or an edge.
+  std::string word_text;
+  // The output's runs around each substitute, each with the bytes around it and one space.
+  std::string run_text;
   // The input matches that stand unchanged in the output outside those stretches, with output
   // offsets.
   std::vector<VerifiedMatch> kept;
@@ -41,7 +53,7 @@ struct OutputRescan {
 
 // Splits the verification of `rendered` into the stretches to search again and the matches of
 // `input_matches` (the pattern detector's, over the rendered input, in any order) kept as they
-// are. The segments must cover the output in order, as render_substitutes gives them.
+// are. The segments must cover both texts in order, as render_substitutes gives them.
 OutputRescan plan_output_rescan(const RenderedText& rendered,
                                 std::span<const VerifiedMatch> input_matches);
 

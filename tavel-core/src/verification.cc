@@ -19,6 +19,9 @@ namespace {
 const KindSet kVerifiedPatternKinds =
     kind_set({KindTag::kIpv4, KindTag::kIpv6, KindTag::kEmail, KindTag::kMac, KindTag::kUuid});
 
+const KindSet kWordKinds = kind_set({KindTag::kEmail});
+const KindSet kRunKinds = kind_set({KindTag::kIpv4, KindTag::kIpv6, KindTag::kMac, KindTag::kUuid});
+
 bool is_verified_pattern_kind(KindTag tag) {
   return kVerifiedPatternKinds[static_cast<std::size_t>(tag)];
 }
@@ -51,12 +54,20 @@ class SurvivorCounts {
     }
   }
 
-  void count_candidates(std::string_view text, const std::vector<Candidate>& candidates) {
+  // Counts the candidates of verified kinds that `take` accepts.
+  template <typename Take>
+  void count_candidates(std::string_view text, const std::vector<Candidate>& candidates,
+                        Take&& take) {
     for (const Candidate& candidate : candidates) {
-      if (candidate.kind.is_secret() || is_verified_pattern_kind(candidate.kind.tag)) {
+      if ((candidate.kind.is_secret() || is_verified_pattern_kind(candidate.kind.tag)) &&
+          take(candidate)) {
         count(text, candidate.start, candidate.end, candidate.kind);
       }
     }
+  }
+
+  void count_candidates(std::string_view text, const std::vector<Candidate>& candidates) {
+    count_candidates(text, candidates, [](const Candidate&) { return true; });
   }
 
   std::vector<Alert> alerts() const;
@@ -103,7 +114,8 @@ std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> c
   std::vector<VerifiedMatch> matches;
   for (const Candidate& candidate : candidates) {
     if (is_verified_pattern_kind(candidate.kind.tag)) {
-      matches.push_back({candidate.start, candidate.end, candidate.kind.tag});
+      matches.push_back({candidate.start, candidate.end, candidate.kind.tag,
+                         is_run_local_pattern(candidate.detector)});
     }
   }
   return matches;
@@ -127,9 +139,13 @@ std::vector<Alert> verify_rendered(const RenderedText& rendered,
   for (const VerifiedMatch& match : rescan.kept) {
     counts.count(rendered.text, match.start, match.end, match.kind);
   }
+  // The e-mail pattern brings the URL pattern along, with the URL hosts' addresses.
   counts.count_candidates(
-      rescan.changed_text,
-      detect_patterns_of_kinds(rescan.changed_text, kVerifiedPatternKinds).candidates);
+      rescan.word_text, detect_patterns_of_kinds(rescan.word_text, kWordKinds).candidates,
+      [](const Candidate& candidate) { return !is_run_local_pattern(candidate.detector); });
+  counts.count_candidates(
+      rescan.run_text, detect_patterns_of_kinds(rescan.run_text, kRunKinds).candidates,
+      [](const Candidate& candidate) { return is_run_local_pattern(candidate.detector); });
   count_secrets(rendered.text, counts);
   return counts.alerts();
 }
