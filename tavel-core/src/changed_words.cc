@@ -12,6 +12,7 @@
 #include "changed_words.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "regex_dialect.h"
@@ -25,7 +26,7 @@ std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
     return pos + k < text.size() ? static_cast<unsigned char>(text[pos + k]) : 0u;
   };
   const unsigned char b0 = byte(0);
-  if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20) return 1;
+  if (b0 < 0x80) return (b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20 ? 1 : 0;
   if (b0 == 0xC2) return byte(1) == 0x85 || byte(1) == 0xA0 ? 2 : 0;  // U+0085, U+00A0
   if (b0 == 0xE1) return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;  // U+1680
   if (b0 == 0xE3) return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;  // U+3000
@@ -37,14 +38,23 @@ std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
   return byte(1) == 0x81 && b2 == 0x9F ? 3 : 0;  // U+205F
 }
 
-// Bytes that no IPv4, IPv6, MAC or UUID match holds: ASCII other than hexadecimal digits, '.',
-// ':' and '-'.
-bool is_run_separator(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x80) return false;
-  const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  return !hex && c != '.' && c != ':' && c != '-';
-}
+// How the IPv4, IPv6, MAC and UUID patterns see each byte: separators are the ASCII bytes no match
+// holds (all but hexadecimal digits, '.', ':' and '-'); marks are '.', ':' and '-'.
+enum class RunByte : std::uint8_t { kMember, kMark, kSeparator };
+
+constexpr std::array<RunByte, 256> kRunBytes = [] {
+  std::array<RunByte, 256> table{};
+  for (int c = 0; c < 0x80; ++c) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    table[c] = hex ? RunByte::kMember : RunByte::kSeparator;
+  }
+  for (const char mark : {'.', ':', '-'}) table[static_cast<unsigned char>(mark)] = RunByte::kMark;
+  return table;  // bytes from 0x80 are members: other scripts' digits
+}();
+
+RunByte run_byte(char c) { return kRunBytes[static_cast<unsigned char>(c)]; }
+
+bool is_run_separator(char c) { return run_byte(c) == RunByte::kSeparator; }
 
 // A word's or a run's separators, by their bytes.
 struct WhiteSpace {
@@ -52,7 +62,12 @@ struct WhiteSpace {
     return white_space_length_at(text, pos);
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
-    for (std::size_t length = 1; length <= 3 && length <= pos; ++length) {
+    if (pos == 0) return false;
+    // Every White_Space character ends with an ASCII byte or a continuation byte.
+    const auto last = static_cast<unsigned char>(text[pos - 1]);
+    if (last < 0x80) return white_space_length_at(text, pos - 1) == 1;
+    if (last >= 0xC0) return false;
+    for (std::size_t length = 2; length <= 3 && length <= pos; ++length) {
       if (white_space_length_at(text, pos - length) == length) return true;
     }
     return false;
@@ -102,26 +117,58 @@ std::vector<Span> changed_stretches(std::string_view output,
   return stretches;
 }
 
+// For positions that mostly grow: the first element whose end passes the position. Steps forward
+// from the previous answer by doubling strides, and searches afresh only when the position goes
+// back (the input matches come pattern by pattern, each pattern's left to right).
+template <typename Element, typename EndOf>
+class ForwardFinder {
+ public:
+  ForwardFinder(std::span<const Element> elements, EndOf end_of)
+      : elements_(elements), end_of_(end_of) {}
+
+  const Element* first_ending_after(std::uint64_t pos) {
+    const auto before_pos = [&](const Element& element) { return end_of_(element) <= pos; };
+    std::size_t low = pos < last_pos_ ? 0 : next_;
+    std::size_t stride = 1;
+    while (low + stride < elements_.size() && before_pos(elements_[low + stride - 1])) {
+      low += stride;
+      stride *= 2;
+    }
+    const auto rest = elements_.subspan(low, std::min(stride, elements_.size() - low));
+    next_ = low + static_cast<std::size_t>(
+                      std::partition_point(rest.begin(), rest.end(), before_pos) - rest.begin());
+    last_pos_ = pos;
+    return next_ < elements_.size() ? &elements_[next_] : nullptr;
+  }
+
+ private:
+  std::span<const Element> elements_;
+  EndOf end_of_;
+  std::size_t next_ = 0;
+  std::uint64_t last_pos_ = 0;
+};
+
+std::uint64_t source_end(const RenderSegment& segment) { return segment.src_end; }
+std::uint64_t stretch_end_of(const Span& span) { return span.end; }
+
+using SegmentFinder = ForwardFinder<RenderSegment, decltype(&source_end)>;
+using StretchFinder = ForwardFinder<Span, decltype(&stretch_end_of)>;
+
 // Where `match` stands in the output when only copied segments hold it; nothing otherwise.
-std::optional<Span> output_span(std::span<const RenderSegment> segments,
+std::optional<Span> output_span(std::span<const RenderSegment> segments, SegmentFinder& finder,
                                 const VerifiedMatch& match) {
-  auto segment = std::upper_bound(
-      segments.begin(), segments.end(), match.start,
-      [](std::uint64_t start, const RenderSegment& segment) { return start < segment.src_start; });
-  if (segment == segments.begin()) return std::nullopt;
-  --segment;
+  const RenderSegment* segment = finder.first_ending_after(match.start);
+  if (segment == nullptr) return std::nullopt;
   const std::uint64_t shift = segment->out_start - segment->src_start;
-  for (; segment != segments.end() && !segment->is_substitute; ++segment) {
+  for (; segment != segments.data() + segments.size() && !segment->is_substitute; ++segment) {
     if (match.end <= segment->src_end) return Span{match.start + shift, match.end + shift};
   }
   return std::nullopt;
 }
 
-bool meets_a_stretch(std::span<const Span> stretches, Span span) {
-  const auto after =
-      std::upper_bound(stretches.begin(), stretches.end(), span.start,
-                       [](std::size_t start, const Span& stretch) { return start < stretch.end; });
-  return after != stretches.end() && after->start < span.end;
+bool meets_a_stretch(StretchFinder& finder, Span span) {
+  const Span* stretch = finder.first_ending_after(span.start);
+  return stretch != nullptr && stretch->start < span.end;
 }
 
 // Appends each run of `stretch` that may hold a match, with the bytes around it and a space. Every
@@ -130,8 +177,9 @@ void append_runs_with_marks(std::string_view output, Span stretch, std::string& 
   for (std::size_t start = stretch.start; start <= stretch.end;) {
     std::size_t end = start;
     std::size_t marks = 0;
-    for (; end < stretch.end && !is_run_separator(output[end]); ++end) {
-      marks += output[end] == '.' || output[end] == ':' || output[end] == '-' ? 1 : 0;
+    for (RunByte kind; end < stretch.end && (kind = run_byte(output[end])) != RunByte::kSeparator;
+         ++end) {
+      marks += kind == RunByte::kMark ? 1 : 0;
     }
     if (marks >= 2) {
       const std::size_t from = start > 0 ? start - 1 : 0;
@@ -165,9 +213,12 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
     rescan.word_text += ' ';
   }
   for (const Span& stretch : runs) append_runs_with_marks(output, stretch, rescan.run_text);
+  SegmentFinder segments(rendered.segments, source_end);
+  StretchFinder word_finder(words, stretch_end_of);
+  StretchFinder run_finder(runs, stretch_end_of);
   for (const VerifiedMatch& match : input_matches) {
-    const std::optional<Span> span = output_span(rendered.segments, match);
-    if (span && !meets_a_stretch(match.run_local ? runs : words, *span)) {
+    const std::optional<Span> span = output_span(rendered.segments, segments, match);
+    if (span && !meets_a_stretch(match.run_local ? run_finder : word_finder, *span)) {
       rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
     }
   }
