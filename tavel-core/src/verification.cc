@@ -38,8 +38,10 @@ class SurvivorCounts {
              const EntityKind& kind) {
     const auto value = slice_on_char_boundaries(text, start, end);
     if (!value || value->empty()) return;
-    if (mapping_.reverse_table.contains(*value)) return;  // one of this session's substitutes
+    // Both tests are pure; the allow-list's, which passes most substitutes, stays in cache while
+    // the session's table may not.
     if (is_allowed(allowlist_, *value, kind)) return;
+    if (mapping_.reverse_table.contains(*value)) return;  // one of this session's substitutes
     if (!kind.is_secret()) {
       ++plain_[static_cast<std::size_t>(kind.tag)];
       return;
