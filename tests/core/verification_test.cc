@@ -214,6 +214,8 @@ TEST(VerifyRendered, SubstituteEdges) {
       {"e-mail inside a URL whose host was replaced", "ftp://a:b@", "h.acme.fr", "c@d.fr",
        "/ u@mail.acme.fr", 1},
       {"MAC completed across a substitute", "00:11:22", "-", ":", "33:44:55", 1},
+      {"address kept beside a changed run", "1.2.3.4/", "x", "5", "", 1},
+      {"URL host behind a changed user", "http://", "u", "v@", "10.1.2.3/", 2},
       {"UUID split by white space", "123e4567-e89b-12d3-a456", "-", "\xE2\x80\xA8", "426614174000",
        0},
   };
