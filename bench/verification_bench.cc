@@ -1,0 +1,63 @@
+// The verification of the bench corpus's anonymised output, rendered as a default run renders it:
+// the whole search of the output, and the search of the changed words only that runs reuse.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+#include "detectors/patterns/patterns.h"
+#include "detectors/registry.h"
+#include "overlaps.h"
+#include "render.h"
+#include "verification.h"
+
+namespace tavel {
+namespace {
+
+struct Rendering {
+  SessionMapping mapping;
+  Allowlist allowlist = default_allowlist();
+  RenderedText rendered;
+  std::vector<VerifiedMatch> input_matches;
+};
+
+Rendering render_corpus(std::size_t size) {
+  Rendering rendering;
+  const std::string text = bench::make_technical_corpus(size);
+  const TavelConfig config{};
+  std::vector<Candidate> candidates;
+  for (const DeterministicDetector& detector : deterministic_detectors()) {
+    if (!detector.enabled(config)) continue;
+    std::vector<Candidate> found = detector.detect(config, text).candidates;
+    if (detector.name == patterns_name) rendering.input_matches = verified_pattern_matches(found);
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  }
+  candidates =
+      filter_candidates(resolve_overlaps(std::move(candidates)), text, rendering.allowlist);
+  rendering.rendered = render_substitutes(rendering.mapping, text, candidates);
+  return rendering;
+}
+
+void BM_VerifyWholeOutput(benchmark::State& state) {
+  const Rendering r = render_corpus(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(verify_output(r.rendered.text, r.mapping, r.allowlist));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VerifyWholeOutput)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_VerifyChangedWords(benchmark::State& state) {
+  const Rendering r = render_corpus(static_cast<std::size_t>(state.range(0)));
+  const std::optional<std::vector<VerifiedMatch>> matches = r.input_matches;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(verify_rendered(r.rendered, matches, r.mapping, r.allowlist));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VerifyChangedWords)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavel
