@@ -62,7 +62,6 @@ struct WhiteSpace {
     return white_space_length_at(text, pos);
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
-    if (pos == 0) return false;
     // Every White_Space character ends with an ASCII byte or a continuation byte.
     const auto last = static_cast<unsigned char>(text[pos - 1]);
     if (last < 0x80) return white_space_length_at(text, pos - 1) == 1;
@@ -76,14 +75,16 @@ struct WhiteSpace {
 
 struct RunSeparator {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
-    return pos < text.size() && is_run_separator(text[pos]) ? 1 : 0;
+    return is_run_separator(text[pos]) ? 1 : 0;
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
-    return pos > 0 && is_run_separator(text[pos - 1]);
+    return is_run_separator(text[pos - 1]);
   }
 };
 
 // The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
+// Separators are looked for with `pos` inside the text: ends_at with pos > 0, length_at below
+// the text's size.
 template <typename Separator>
 std::size_t stretch_start(std::string_view text, std::size_t pos, std::size_t floor) {
   while (pos > floor && !Separator::ends_at(text, pos)) --pos;
@@ -120,14 +121,13 @@ std::vector<Span> changed_stretches(std::string_view output,
 // For positions that mostly grow: the first element whose end passes the position. Steps forward
 // from the previous answer by doubling strides, and searches afresh only when the position goes
 // back (the input matches come pattern by pattern, each pattern's left to right).
-template <typename Element, typename EndOf>
+template <typename Element, auto end_of>
 class ForwardFinder {
  public:
-  ForwardFinder(std::span<const Element> elements, EndOf end_of)
-      : elements_(elements), end_of_(end_of) {}
+  explicit ForwardFinder(std::span<const Element> elements) : elements_(elements) {}
 
   const Element* first_ending_after(std::uint64_t pos) {
-    const auto before_pos = [&](const Element& element) { return end_of_(element) <= pos; };
+    const auto before_pos = [&](const Element& element) { return end_of(element) <= pos; };
     std::size_t low = pos < last_pos_ ? 0 : next_;
     std::size_t stride = 1;
     while (low + stride < elements_.size() && before_pos(elements_[low + stride - 1])) {
@@ -143,16 +143,14 @@ class ForwardFinder {
 
  private:
   std::span<const Element> elements_;
-  EndOf end_of_;
   std::size_t next_ = 0;
   std::uint64_t last_pos_ = 0;
 };
 
-std::uint64_t source_end(const RenderSegment& segment) { return segment.src_end; }
-std::uint64_t stretch_end_of(const Span& span) { return span.end; }
-
-using SegmentFinder = ForwardFinder<RenderSegment, decltype(&source_end)>;
-using StretchFinder = ForwardFinder<Span, decltype(&stretch_end_of)>;
+using SegmentFinder =
+    ForwardFinder<RenderSegment, [](const RenderSegment& segment) { return segment.src_end; }>;
+using StretchFinder =
+    ForwardFinder<Span, [](const Span& span) -> std::uint64_t { return span.end; }>;
 
 // Where `match` stands in the output when only copied segments hold it; nothing otherwise.
 std::optional<Span> output_span(std::span<const RenderSegment> segments, SegmentFinder& finder,
@@ -213,9 +211,9 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
     rescan.word_text += ' ';
   }
   for (const Span& stretch : runs) append_runs_with_marks(output, stretch, rescan.run_text);
-  SegmentFinder segments(rendered.segments, source_end);
-  StretchFinder word_finder(words, stretch_end_of);
-  StretchFinder run_finder(runs, stretch_end_of);
+  SegmentFinder segments(rendered.segments);
+  StretchFinder word_finder(words);
+  StretchFinder run_finder(runs);
   for (const VerifiedMatch& match : input_matches) {
     const std::optional<Span> span = output_span(rendered.segments, segments, match);
     if (span && !meets_a_stretch(match.run_local ? run_finder : word_finder, *span)) {
