@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "detectors/patterns/net_rules.h"
 #include "detectors/patterns/pattern_rule.h"
 #include "detectors/patterns/psl.h"
 #include "regex_dialect.h"
@@ -18,71 +19,6 @@ namespace {
 constexpr std::string_view kUserinfoLabel = "url_userinfo";
 constexpr std::string_view kHostLabel = "url_host";
 constexpr std::size_t kMaxIpv4Length = 15;
-
-constexpr std::string_view kUrlPattern = R"([a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+)";
-// What precedes each pattern's literal in a match, for the search hints (see LiteralHint).
-constexpr std::string_view kSchemeBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.-";
-constexpr std::string_view kLocalPartBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-";
-constexpr std::string_view kLabelBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-";
-// Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
-constexpr std::string_view kDigitBytes = "0123456789";
-constexpr std::string_view kIpv4Bytes = "0123456789.";
-constexpr std::string_view kHexBytes = "0123456789abcdefABCDEF";
-constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
-
-// A scheme letter and 1 to 20 more characters come before "://". Without the hint the bounded
-// scheme repetition, tried at every letter, makes the search crawl over alphanumeric tokens.
-constexpr LiteralHint kUrlHint{"://", 2, 21, kSchemeBytes};
-
-constexpr PatternRule kCidr4{"cidr4",
-                             R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})",
-                             KindTag::kCidr,
-                             1.0f,
-                             U"",
-                             // Before '/': an address of 7 to 51 bytes (digits may take 4).
-                             {"/", 7, 51, kIpv4Bytes, true}};
-constexpr PatternRule kCidr6{"cidr6",
-                             R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
-                             KindTag::kCidr,
-                             1.0f,
-                             U":",
-                             // Before '/': an address of 2 to 39 bytes.
-                             {"/", 2, 39, kIpv6Bytes}};
-constexpr PatternRule kIpv4{"ipv4",
-                            R"(\d{1,3}(?:\.\d{1,3}){3})",
-                            KindTag::kIpv4,
-                            1.0f,
-                            U"",
-                            // Before the first '.': 1 to 3 digits of up to 4 bytes.
-                            {".", 1, 12, kDigitBytes, true}};
-constexpr PatternRule kIpv6{"ipv6",
-                            R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
-                            KindTag::kIpv6,
-                            1.0f,
-                            U":",
-                            // Before the first ':': a group of 0 to 4 hexadecimal digits.
-                            {":", 0, 4, kHexBytes}};
-constexpr PatternRule kEmail{
-    "email",
-    R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kEmail,
-    1.0f,
-    U"-_@+%",
-    // Before its '@' a match holds only local-part characters.
-    {"@", 1, std::string_view::npos, kLocalPartBytes}};
-constexpr PatternRule kDomain{
-    "domain",
-    R"([A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kDomain,
-    0.9f,
-    U"-_",
-    // Before its first '.' a match holds one label: at most 63 letters, digits and '-'.
-    {".", 1, 63, kLabelBytes}};
-constexpr PatternRule kMac{"mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f,
-                           U":-"};
 
 struct NetRules {
   NetRules() { require_compiled(url, "url"); }

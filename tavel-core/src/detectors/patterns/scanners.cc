@@ -1,0 +1,281 @@
+// How each search reproduces leftmost-first matching. Every pattern here is a chain of greedy
+// runs, each followed by a byte its run's class cannot hold ('.', ':', '/', '@'). A greedy run
+// that stops short of the whole class run leaves a class byte where that separator must stand,
+// and so does every shorter choice: backtracking can never succeed, so a run matches only when
+// it is the whole run (within its bound) and the separator follows. A match is therefore
+// decided by its first separator: each occurrence either admits matches starting anywhere in a
+// bounded run just before it (the leftmost of them is the match) or admits none. Walking the
+// separators left to right yields the leftmost match; the greedy tail after the separator is
+// then read off directly.
+#include "detectors/patterns/scanners.h"
+
+#include <algorithm>
+
+namespace tavel {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kMaxLabel = 63;
+constexpr std::size_t kMaxHexGroup = 4;
+constexpr std::size_t kMaxDecimalGroup = 3;
+constexpr int kMinColonGroups = 2;
+constexpr int kMaxColonGroups = 7;
+constexpr std::size_t kMacGroups = 6;
+constexpr std::size_t kUuidFirstGroup = 8;
+constexpr std::size_t kUuidGroupEnds[] = {8, 13, 18, 23, 36};
+
+// The byte at `pos`, or NUL past the end (NUL belongs to no class and is no separator).
+char byte_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? text[pos] : '\0';
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_hex(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_label_byte(char c) { return is_alnum(c) || c == '-'; }
+bool is_local_part_byte(char c) {
+  return is_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+enum class Step { kNo, kYes, kAsk };  // kAsk: a non-ASCII character may be a digit
+
+bool ask_pattern(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  PatternMatch found;
+  if (!pattern.next_match(text, pos, false, found)) return false;
+  match = found.whole;
+  return true;
+}
+
+// --- labels -------------------------------------------------------------------------------------
+
+// End of the greedy label starting at the alphanumeric byte `start`: the longest stretch of at
+// most 63 label bytes from `start` that ends in a letter or digit.
+std::size_t label_end(std::string_view text, std::size_t start) {
+  std::size_t end = start + 1;
+  std::size_t last_alnum = end;
+  while (end < text.size() && end - start < kMaxLabel && is_label_byte(text[end])) {
+    ++end;
+    if (is_alnum(text[end - 1])) last_alnum = end;
+  }
+  return last_alnum;
+}
+
+// Whether a '.' at `dot` starts a further label.
+bool opens_label(std::string_view text, std::size_t dot) {
+  return byte_at(text, dot) == '.' && is_alnum(byte_at(text, dot + 1));
+}
+
+// End of the greedy `(?:\.label)+` from the '.' at `dot`, which opens a label.
+std::size_t dotted_labels_end(std::string_view text, std::size_t dot) {
+  std::size_t end = dot;
+  while (opens_label(text, end)) end = label_end(text, end + 1);
+  return end;
+}
+
+// --- colon groups -------------------------------------------------------------------------------
+
+// End of the greedy `(?::[0-9A-Fa-f]{0,4}){2,7}` from the ':' at `colon`; npos with fewer than
+// two groups.
+std::size_t colon_groups_end(std::string_view text, std::size_t colon) {
+  std::size_t end = colon;
+  int groups = 0;
+  while (groups < kMaxColonGroups && byte_at(text, end) == ':') {
+    ++end;
+    const std::size_t limit = std::min(text.size(), end + kMaxHexGroup);
+    while (end < limit && is_hex(text[end])) ++end;
+    ++groups;
+  }
+  return groups >= kMinColonGroups ? end : npos;
+}
+
+// Leftmost start, not before `floor`, of a run of at most four hexadecimal digits ending at
+// `colon`.
+std::size_t hex_group_start(std::string_view text, std::size_t colon, std::size_t floor) {
+  const std::size_t limit = std::max(floor, colon - std::min(colon, kMaxHexGroup));
+  std::size_t start = colon;
+  while (start > limit && is_hex(text[start - 1])) --start;
+  return start;
+}
+
+// --- decimal groups -----------------------------------------------------------------------------
+
+// The greedy `\d{1,max}` at `pos` over ASCII digits: its end, kNo when it is empty, kAsk when a
+// non-ASCII character could lengthen it.
+Step digit_group(std::string_view text, std::size_t pos, std::size_t max, std::size_t& end) {
+  std::size_t count = 0;
+  while (count < max && is_ascii_digit(byte_at(text, pos + count))) ++count;
+  if (count < max && is_non_ascii(byte_at(text, pos + count))) return Step::kAsk;
+  end = pos + count;
+  return count == 0 ? Step::kNo : Step::kYes;
+}
+
+// `\d{1,3}` then `separator` at `pos`; on success `pos` moves past the separator. A group of
+// three digits followed by anything else fails whatever that is.
+Step digit_group_then(std::string_view text, std::size_t& pos, char separator) {
+  std::size_t end = pos;
+  const Step step = digit_group(text, pos, kMaxDecimalGroup, end);
+  if (step != Step::kYes) return step;
+  if (byte_at(text, end) != separator) return Step::kNo;
+  pos = end + 1;
+  return Step::kYes;
+}
+
+// The first `\d{1,3}` of a dotted quad, ending at the '.' at `dot`: its leftmost start not before
+// `floor`, in `start`.
+Step leading_digit_group(std::string_view text, std::size_t dot, std::size_t floor,
+                         std::size_t& start) {
+  start = dot;
+  while (start > floor && dot - start < kMaxDecimalGroup && is_ascii_digit(text[start - 1])) {
+    --start;
+  }
+  if (start > floor && dot - start < kMaxDecimalGroup && is_non_ascii(text[start - 1])) {
+    return Step::kAsk;
+  }
+  return start == dot ? Step::kNo : Step::kYes;
+}
+
+// The part of a dotted quad after its first '.', `(?:\.\d{1,3}){3}` without that '.', then
+// `tail`: the groups as far as `tail` decides, `end` past the whole match.
+template <typename Tail>
+Step dotted_quad_rest(std::string_view text, std::size_t dot, Tail&& tail, std::size_t& end) {
+  std::size_t pos = dot + 1;
+  for (int group = 0; group < 2; ++group) {
+    const Step step = digit_group_then(text, pos, '.');
+    if (step != Step::kYes) return step;
+  }
+  return tail(pos, end);
+}
+
+// Walks the '.' of `text` from `pos`: the first whose dotted quad `rest` admits gives the match.
+template <typename Rest>
+bool scan_dotted_quads(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match,
+                       Rest&& rest) {
+  for (std::size_t dot = text.find('.', pos); dot != npos; dot = text.find('.', dot + 1)) {
+    std::size_t end = 0;
+    const Step after = dotted_quad_rest(text, dot, rest, end);
+    if (after == Step::kNo) continue;
+    std::size_t start = 0;
+    const Step before = leading_digit_group(text, dot, pos, start);
+    if (before == Step::kNo) continue;
+    if (before == Step::kAsk || after == Step::kAsk) return ask_pattern(pattern, text, pos, match);
+    match = {start, end};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool scan_ipv4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  return scan_dotted_quads(pattern, text, pos, match, [&](std::size_t at, std::size_t& end) {
+    return digit_group(text, at, kMaxDecimalGroup, end);
+  });
+}
+
+bool scan_cidr4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  return scan_dotted_quads(pattern, text, pos, match, [&](std::size_t at, std::size_t& end) {
+    const Step step = digit_group_then(text, at, '/');
+    return step == Step::kYes ? digit_group(text, at, 2, end) : step;
+  });
+}
+
+bool scan_ipv6(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t colon = text.find(':', pos); colon != npos; colon = text.find(':', colon + 1)) {
+    const std::size_t end = colon_groups_end(text, colon);
+    if (end == npos) continue;
+    match = {hex_group_start(text, colon, pos), end};
+    return true;
+  }
+  return false;
+}
+
+bool scan_cidr6(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t colon = text.find(':', pos); colon != npos; colon = text.find(':', colon + 1)) {
+    const std::size_t slash = colon_groups_end(text, colon);
+    if (slash == npos || byte_at(text, slash) != '/') continue;
+    const std::size_t start = hex_group_start(text, colon, pos);
+    std::size_t end = 0;
+    const Step prefix = digit_group(text, slash + 1, 3, end);
+    if (prefix == Step::kNo) continue;
+    if (prefix == Step::kAsk) return ask_pattern(pattern, text, start, match);
+    match = {start, end};
+    return true;
+  }
+  return false;
+}
+
+bool scan_domain(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t dot = text.find('.', pos); dot != npos; dot = text.find('.', dot + 1)) {
+    if (dot == pos || !is_alnum(text[dot - 1]) || !opens_label(text, dot)) continue;
+    // The first label is the whole run of label bytes before the '.', of at most 63 bytes.
+    const std::size_t floor = std::max(pos, dot - std::min(dot, kMaxLabel));
+    std::size_t start = dot - 1;
+    while (start > floor && is_label_byte(text[start - 1])) --start;
+    while (!is_alnum(text[start])) ++start;
+    match = {start, dotted_labels_end(text, dot)};
+    return true;
+  }
+  return false;
+}
+
+bool scan_email(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t at = text.find('@', pos); at != npos; at = text.find('@', at + 1)) {
+    if (at == pos || !is_local_part_byte(text[at - 1]) || !is_alnum(byte_at(text, at + 1))) {
+      continue;
+    }
+    // The host's first label must be the whole run of label bytes up to a '.'.
+    const std::size_t host = at + 1;
+    std::size_t dot = host;
+    while (dot < text.size() && dot - host <= kMaxLabel && is_label_byte(text[dot])) ++dot;
+    if (dot - host > kMaxLabel || !is_alnum(text[dot - 1]) || !opens_label(text, dot)) continue;
+    std::size_t start = at - 1;
+    while (start > pos && is_local_part_byte(text[start - 1])) --start;
+    match = {start, dotted_labels_end(text, dot)};
+    return true;
+  }
+  return false;
+}
+
+bool scan_mac(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  // Every match has a separator at its third byte.
+  for (std::size_t separator = pos + 2; separator < text.size(); ++separator) {
+    if (text[separator] != ':' && text[separator] != '-') continue;
+    const std::size_t start = separator - 2;
+    bool whole = start + 3 * kMacGroups - 1 <= text.size();
+    for (std::size_t group = 0; whole && group < kMacGroups; ++group) {
+      const std::size_t at = start + 3 * group;
+      whole = is_hex(text[at]) && is_hex(text[at + 1]) &&
+              (group == 0 || text[at - 1] == ':' || text[at - 1] == '-');
+    }
+    if (!whole) continue;
+    match = {start, start + 3 * kMacGroups - 1};
+    return true;
+  }
+  return false;
+}
+
+bool scan_uuid(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  // Every match has its first '-' at its ninth byte.
+  for (std::size_t dash = text.find('-', pos + kUuidFirstGroup); dash != npos;
+       dash = text.find('-', dash + 1)) {
+    const std::size_t start = dash - kUuidFirstGroup;
+    if (start + kUuidGroupEnds[4] > text.size()) return false;
+    bool whole = true;
+    std::size_t at = start;
+    for (const std::size_t group_end : kUuidGroupEnds) {
+      for (; whole && at < start + group_end; ++at) whole = is_hex(text[at]);
+      if (whole && group_end != kUuidGroupEnds[4]) whole = text[at++] == '-';
+    }
+    if (!whole) continue;
+    match = {start, start + kUuidGroupEnds[4]};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tavel

@@ -1,0 +1,216 @@
+// Each hand-written search must find exactly what its pattern finds through RE2, from every start
+// position: the plain pattern (without its search hint) is the reference.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "detectors/patterns/ident_rules.h"
+#include "detectors/patterns/net_rules.h"
+#include "detectors/patterns/scanners.h"
+
+namespace tavel {
+namespace {
+
+const PatternRule* const kScannedRules[] = {&kCidr4, &kCidr6,  &kIpv4, &kIpv6,
+                                            &kEmail, &kDomain, &kMac,  &kUuid};
+
+// Pieces the random texts are built from: each pattern's bytes and separators, digits of other
+// scripts (Arabic-Indic, Devanagari, a four-byte mathematical digit), non-digits that share their
+// lead bytes, invalid and truncated UTF-8, and runs at the labels' 63-byte bound.
+const std::vector<std::string>& pieces() {
+  static const std::vector<std::string> all = {"0",
+                                               "1",
+                                               "2",
+                                               "5",
+                                               "9",
+                                               "12",
+                                               "255",
+                                               "1234",
+                                               "a",
+                                               "f",
+                                               "A",
+                                               "F",
+                                               "g",
+                                               "Z",
+                                               "ab",
+                                               "cafe",
+                                               "beef1",
+                                               ".",
+                                               ".",
+                                               ".",
+                                               ":",
+                                               ":",
+                                               ":",
+                                               "::",
+                                               "-",
+                                               "-",
+                                               "/",
+                                               "/",
+                                               "@",
+                                               "@",
+                                               "_",
+                                               "%",
+                                               "+",
+                                               " ",
+                                               "\n",
+                                               "\xd9\xa3",
+                                               "\xe0\xa5\xa6",
+                                               "\xf0\x9d\x9f\x8e",
+                                               "\xc3\xa9",
+                                               "\xc2\xb2",
+                                               "\xd9",
+                                               "\x80",
+                                               "\xff",
+                                               std::string(1, '\0'),
+                                               "1.2.3.4",
+                                               "10.0.0.1/24",
+                                               "2001:db8::1",
+                                               "fe80::/64",
+                                               "aa:bb:cc:dd:ee:ff",
+                                               "01-23-45-67-89-ab",
+                                               "12345678-1234-abcd-ABCD-123456789abc",
+                                               "user@example.com",
+                                               "a.b",
+                                               "x-y.z",
+                                               std::string(62, 'a'),
+                                               std::string(63, 'b'),
+                                               std::string(64, 'c'),
+                                               std::string(61, '1') + "-",
+                                               "\xd9\xa1\xd9\xa2.",
+                                               "1\xe0\xa5\xa7"};
+  return all;
+}
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t below(std::uint64_t bound) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state_ >> 33) % bound;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::string random_text(Random& random) {
+  std::string text;
+  const std::uint64_t count = random.below(14);
+  for (std::uint64_t k = 0; k < count; ++k) text += pieces()[random.below(pieces().size())];
+  return text;
+}
+
+// Compares the scanner with the reference from every start position; returns the matches seen.
+std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
+                                const Pattern& reference, std::string_view text) {
+  std::size_t matches = 0;
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    PatternMatch expected;
+    const bool found = reference.next_match(text, pos, false, expected);
+    Span got;
+    const bool scanned = rule.scanner(hinted, text, pos, got);
+    EXPECT_EQ(scanned, found) << rule.name << " from " << pos << " in \"" << text << "\"";
+    if (!found || !scanned) continue;
+    ++matches;
+    EXPECT_EQ(got.start, expected.whole.start)
+        << rule.name << " from " << pos << " in \"" << text << "\"";
+    EXPECT_EQ(got.end, expected.whole.end)
+        << rule.name << " from " << pos << " in \"" << text << "\"";
+  }
+  return matches;
+}
+
+TEST(PatternScanners, AgreeWithTheirPatternsOnRandomTexts) {
+  for (const PatternRule* rule : kScannedRules) {
+    const Pattern hinted(rule->pattern, rule->hint);
+    const Pattern reference(rule->pattern);
+    ASSERT_TRUE(reference.ok()) << rule->name;
+    Random random(0x5EED0000 + rule->name.size());
+    std::size_t matches = 0;
+    for (int round = 0; round < 4000; ++round) {
+      matches += expect_same_matches(*rule, hinted, reference, random_text(random));
+    }
+    EXPECT_GT(matches, 200u) << rule->name << ": the texts should exercise its matches";
+  }
+}
+
+// Texts at the limits of each shortcut: bounds of the label and group runs, the leftmost start
+// inside a longer run, greedy tails, separators next to other scripts' digits, the text's ends.
+TEST(PatternScanners, AgreeWithTheirPatternsAtTheLimits) {
+  const std::string label63(63, 'a');
+  const std::string label64(64, 'a');
+  const std::vector<std::string> texts = {
+      "",
+      ".",
+      "a.",
+      ".a",
+      "a.b",
+      label63 + ".com",
+      label64 + ".com",
+      "x." + label63 + "b.c",
+      "a-.b",
+      "-a.b",
+      "a.-b",
+      "a.b-",
+      "a.b-c-.d",
+      label63 + "-" + label63 + ".fr",
+      "a..b",
+      "u@h.c",
+      "@h.c",
+      "u@.c",
+      "u@h",
+      "u@h-.c",
+      "u@" + label63 + ".c",
+      "u@" + label64 + ".c",
+      "a.b@c.d",
+      "u@@h.c",
+      "1.2.3.4",
+      "1.2.3.4.5",
+      "1234.5.6.7",
+      "1.2.3.4567",
+      "1.2.3.",
+      "1.2.3.4/32",
+      "1.2.3.4/",
+      "1.2.3.4/123",
+      "1.2.3.4/\xd9\xa3",
+      "\xd9\xa1.2.3.4",
+      "1.\xd9\xa2.3.4",
+      "1.2.3.\xd9\xa4",
+      "12\xd9\xa3.4.5.6",
+      "\xc3\xa9.1.2.3",
+      "1.2.3.4\xc3\xa9",
+      "1.2.3.1\xe0\xa5\xa6",
+      "12.\xf0\x9d\x9f\x8e.3.4/2\xf0\x9d\x9f\x8f",
+      "1.2.3.4/1\xd9\xa3",
+      "::",
+      ":::",
+      "1:2",
+      "1:2:3",
+      "12345:1:2",
+      "1:23456:7",
+      "1:2:3:4:5:6:7:8:9",
+      "1:2:3:4:5:6:7:8:9/64",
+      "::/0",
+      "::1/\xd9\xa3",
+      "fe80::1/1289",
+      "a:b:c/x",
+      "aa:bb:cc:dd:ee:ff",
+      "aa:bb:cc:dd:ee:f",
+      "aaa:bb:cc:dd:ee:ff:00",
+      "aa-bb:cc-dd:ee-ff",
+      "aa:bb:cc:dd:ee",
+      "12345678-1234-1234-1234-123456789abc",
+      "012345678-1234-1234-1234-123456789abcd",
+      "12345678-1234-1234-1234-123456789ab",
+      "1234567-1234-1234-1234-123456789abc-12345678-1234-1234-1234-123456789abc"};
+  for (const PatternRule* rule : kScannedRules) {
+    const Pattern hinted(rule->pattern, rule->hint);
+    const Pattern reference(rule->pattern);
+    for (const std::string& text : texts) expect_same_matches(*rule, hinted, reference, text);
+  }
+}
+
+}  // namespace
+}  // namespace tavel
