@@ -13,73 +13,35 @@
 namespace tavel {
 namespace {
 
-const PatternRule* const kScannedRules[] = {&kCidr4, &kCidr6,  &kIpv4, &kIpv6,
-                                            &kEmail, &kDomain, &kMac,  &kUuid};
+const PatternRule* const kScannedRules[] = {&kCidr4,  &kCidr6, &kIpv4, &kIpv6,    &kEmail,
+                                            &kDomain, &kMac,   &kUuid, &kPhoneFr, &kPathUserUnix};
 
-// Pieces the random texts are built from: each pattern's bytes and separators, digits of other
-// scripts (Arabic-Indic, Devanagari, a four-byte mathematical digit), non-digits that share their
-// lead bytes, invalid and truncated UTF-8, and runs at the labels' 63-byte bound.
+// Pieces the random texts are built from, separated by '|': each pattern's bytes and separators,
+// digits of other scripts (Arabic-Indic, Devanagari, a four-byte mathematical digit), non-digits
+// that share their lead bytes, invalid and truncated UTF-8, whole shapes, and runs at the labels'
+// 63-byte bound.
+constexpr std::string_view kPieceList =
+    "0|1|2|5|9|12|255|1234|a|f|A|F|g|Z|ab|cafe|beef1|.|.|.|:|:|:|::|-|-|/|/|@|@|_|%|+| |\t|"
+    "\xd9\xa3|\xe0\xa5\xa6|\xf0\x9d\x9f\x8e|\xc3\xa9|\xc2\xb2|\xd9|\x80|\xff|\xd9\xa0|06|01 23|"
+    "1.2.3.4|10.0.0.1/24|2001:db8::1|fe80::/64|aa:bb:cc:dd:ee:ff|01-23-45-67-89-ab|"
+    "user@example.com|"
+    "12345678-1234-abcd-ABCD-123456789abc|a.b|x-y.z|\xd9\xa1\xd9\xa2.|1\xe0\xa5\xa7|/home/|"
+    "/Users/|/hom|Users/|home";
+
 const std::vector<std::string>& pieces() {
-  static const std::vector<std::string> all = {"0",
-                                               "1",
-                                               "2",
-                                               "5",
-                                               "9",
-                                               "12",
-                                               "255",
-                                               "1234",
-                                               "a",
-                                               "f",
-                                               "A",
-                                               "F",
-                                               "g",
-                                               "Z",
-                                               "ab",
-                                               "cafe",
-                                               "beef1",
-                                               ".",
-                                               ".",
-                                               ".",
-                                               ":",
-                                               ":",
-                                               ":",
-                                               "::",
-                                               "-",
-                                               "-",
-                                               "/",
-                                               "/",
-                                               "@",
-                                               "@",
-                                               "_",
-                                               "%",
-                                               "+",
-                                               " ",
-                                               "\n",
-                                               "\xd9\xa3",
-                                               "\xe0\xa5\xa6",
-                                               "\xf0\x9d\x9f\x8e",
-                                               "\xc3\xa9",
-                                               "\xc2\xb2",
-                                               "\xd9",
-                                               "\x80",
-                                               "\xff",
-                                               std::string(1, '\0'),
-                                               "1.2.3.4",
-                                               "10.0.0.1/24",
-                                               "2001:db8::1",
-                                               "fe80::/64",
-                                               "aa:bb:cc:dd:ee:ff",
-                                               "01-23-45-67-89-ab",
-                                               "12345678-1234-abcd-ABCD-123456789abc",
-                                               "user@example.com",
-                                               "a.b",
-                                               "x-y.z",
-                                               std::string(62, 'a'),
-                                               std::string(63, 'b'),
-                                               std::string(64, 'c'),
-                                               std::string(61, '1') + "-",
-                                               "\xd9\xa1\xd9\xa2.",
-                                               "1\xe0\xa5\xa7"};
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> list;
+    for (std::string_view rest = kPieceList; !rest.empty();) {
+      const std::size_t bar = rest.find('|');
+      list.emplace_back(rest.substr(0, bar));
+      rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+    }
+    for (const std::size_t run : {61, 62, 63, 64}) list.push_back(std::string(run, 'a'));
+    list.push_back(std::string(61, '1') + "-");
+    list.push_back(std::string(1, '\0'));
+    list.push_back(std::string(1, '\n'));
+    return list;
+  }();
   return all;
 }
 
@@ -114,6 +76,13 @@ std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
     EXPECT_EQ(scanned, found) << rule.name << " from " << pos << " in \"" << text << "\"";
     if (!found || !scanned) continue;
     ++matches;
+    if (rule.pattern == kPathUserUnix.pattern) {
+      PatternMatch with_group;
+      reference.next_match(text, pos, true, with_group);
+      const Span user = home_path_user(text, got);
+      EXPECT_EQ(user.start, with_group.groups[0]->start) << text;
+      EXPECT_EQ(user.end, with_group.groups[0]->end) << text;
+    }
     EXPECT_EQ(got.start, expected.whole.start)
         << rule.name << " from " << pos << " in \"" << text << "\"";
     EXPECT_EQ(got.end, expected.whole.end)
@@ -204,7 +173,23 @@ TEST(PatternScanners, AgreeWithTheirPatternsAtTheLimits) {
       "12345678-1234-1234-1234-123456789abc",
       "012345678-1234-1234-1234-123456789abcd",
       "12345678-1234-1234-1234-123456789ab",
-      "1234567-1234-1234-1234-123456789abc-12345678-1234-1234-1234-123456789abc"};
+      "1234567-1234-1234-1234-123456789abc-12345678-1234-1234-1234-123456789abc",
+      "0612345678",
+      "06 12 34 56 78",
+      "06.12-34 56.7",
+      "06  12 34 56 78",
+      "00 12 34 56 78",
+      "06 12 34 56 7\xd9\xa3",
+      "06 12 34 \xd9\xa3\xd9\xa4 78",
+      "006 12 34 56 789",
+      "0\xd9\xa1 12 34 56 78",
+      "/home/",
+      "/home/a",
+      "/home//b",
+      "/Users/x.y-z_/w",
+      "/users/a",
+      "//home/a/home/b",
+      "/home/\xc3\xa9t\xc3\xa9"};
   for (const PatternRule* rule : kScannedRules) {
     const Pattern hinted(rule->pattern, rule->hint);
     const Pattern reference(rule->pattern);

@@ -37,14 +37,27 @@ bool has_e164_digit_count(std::string_view text, Span span) {
   return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
 }
 
-void collect_path_users(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
-                        std::vector<Candidate>& out) {
+void add_path_user(const PatternRule& rule, std::string_view text, Span user,
+                   std::vector<Candidate>& out) {
+  if (is_generic_account(span_text(text, user))) return;
+  add_pattern_candidate(rule.name, rule.kind, rule.confidence, user, out);
+}
+
+void collect_home_path_users(const CompiledRule& compiled, std::string_view text,
+                             const KindSet& kinds, std::vector<Candidate>& out) {
+  const PatternRule& rule = compiled.rule();
+  if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
+  for_each_rule_match(compiled, text, [&](Span match) {
+    add_path_user(rule, text, home_path_user(text, match), out);
+  });
+}
+
+void collect_windows_path_users(const CompiledRule& compiled, std::string_view text,
+                                const KindSet& kinds, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
   compiled.pattern().for_each_match(text, true, [&](const PatternMatch& match) {
-    const std::optional<Span>& user = match.groups[0];
-    if (!user || is_generic_account(span_text(text, *user))) return;
-    add_pattern_candidate(rule.name, rule.kind, rule.confidence, *user, out);
+    if (match.groups[0]) add_path_user(rule, text, *match.groups[0], out);
   });
 }
 
@@ -60,8 +73,8 @@ void detect_identities(std::string_view text, const KindSet& kinds, std::vector<
   collect_matches(rules.uuid, text, kinds, accept_any, out);
   collect_matches(rules.phone_fr, text, kinds, accept_any, out);
   collect_matches(rules.phone_e164, text, kinds, has_e164_digit_count, out);
-  collect_path_users(rules.path_user_unix, text, kinds, out);
-  collect_path_users(rules.path_user_windows, text, kinds, out);
+  collect_home_path_users(rules.path_user_unix, text, kinds, out);
+  collect_windows_path_users(rules.path_user_windows, text, kinds, out);
 }
 
 }  // namespace tavel

@@ -1,11 +1,15 @@
 #include "detectors/patterns/name_list.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "tavel/text.h"
 
 namespace tavel {
 namespace {
+
+constexpr std::size_t kShortName = 64;
 
 // Calls `visit(line)` for each line's text before its first '#'.
 template <typename Visitor>
@@ -54,7 +58,13 @@ NameSet make_name_set(const std::vector<std::string_view>& names) {
 }
 
 bool contains_ascii_lower(const NameSet& set, std::string_view name) {
-  return set.contains(ascii_lower(name));
+  // Short names, the usual case, are lower-cased on the stack: this runs for every dotted match.
+  std::array<char, kShortName> lower;
+  if (name.size() > lower.size()) return set.contains(ascii_lower(name));
+  std::transform(name.begin(), name.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return set.contains(std::string_view(lower.data(), name.size()));
 }
 
 }  // namespace tavel

@@ -10,6 +10,7 @@
 #include "detectors/patterns/scanners.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tavel {
 namespace {
@@ -21,7 +22,9 @@ constexpr std::size_t kMaxDecimalGroup = 3;
 constexpr int kMinColonGroups = 2;
 constexpr int kMaxColonGroups = 7;
 constexpr std::size_t kMacGroups = 6;
+constexpr std::size_t kMacLength = 3 * kMacGroups - 1;
 constexpr std::size_t kUuidFirstGroup = 8;
+constexpr int kPhoneGroups = 4;
 constexpr std::size_t kUuidGroupEnds[] = {8, 13, 18, 23, 36};
 
 // The byte at `pos`, or NUL past the end (NUL belongs to no class and is no separator).
@@ -29,17 +32,34 @@ char byte_at(std::string_view text, std::size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
 }
 
+// Membership tables: one load per byte instead of a chain of comparisons.
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byte_set(std::string_view members) {
+  ByteSet set{};
+  for (const char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+constexpr ByteSet kHexBytes = byte_set("0123456789abcdefABCDEF");
+constexpr ByteSet kAlnumBytes =
+    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+constexpr ByteSet kLabelBytes =
+    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-");
+constexpr ByteSet kPathUserBytes =
+    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._-");
+constexpr ByteSet kLocalPartBytes =
+    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._%+-");
+
+bool in(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_hex(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool is_label_byte(char c) { return is_alnum(c) || c == '-'; }
-bool is_local_part_byte(char c) {
-  return is_alnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
-}
+bool is_alnum(char c) { return in(kAlnumBytes, c); }
+bool is_hex(char c) { return in(kHexBytes, c); }
+bool is_label_byte(char c) { return in(kLabelBytes, c); }
+bool is_local_part_byte(char c) { return in(kLocalPartBytes, c); }
+bool is_path_user_byte(char c) { return in(kPathUserBytes, c); }
+bool is_mac_separator(char c) { return c == ':' || c == '-'; }
+bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 enum class Step { kNo, kYes, kAsk };  // kAsk: a non-ASCII character may be a digit
@@ -122,6 +142,16 @@ Step digit_group_then(std::string_view text, std::size_t& pos, char separator) {
   if (step != Step::kYes) return step;
   if (byte_at(text, end) != separator) return Step::kNo;
   pos = end + 1;
+  return Step::kYes;
+}
+
+// `\d{2}` at `pos`; on success `pos` moves past it.
+Step digit_pair(std::string_view text, std::size_t& pos) {
+  for (int digit = 0; digit < 2; ++digit, ++pos) {
+    const char c = byte_at(text, pos);
+    if (is_non_ascii(c)) return Step::kAsk;
+    if (!is_ascii_digit(c)) return Step::kNo;
+  }
   return Step::kYes;
 }
 
@@ -242,18 +272,26 @@ bool scan_email(const Pattern&, std::string_view text, std::size_t pos, Span& ma
 }
 
 bool scan_mac(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
-  // Every match has a separator at its third byte.
-  for (std::size_t separator = pos + 2; separator < text.size(); ++separator) {
-    if (text[separator] != ':' && text[separator] != '-') continue;
+  // Every match has a separator at its third byte: the ':' and '-' are visited in text order.
+  std::size_t colon = text.find(':', pos + 2);
+  std::size_t dash = text.find('-', pos + 2);
+  while (colon != npos || dash != npos) {
+    const std::size_t separator = std::min(colon, dash);
+    if (separator == colon) {
+      colon = text.find(':', colon + 1);
+    } else {
+      dash = text.find('-', dash + 1);
+    }
     const std::size_t start = separator - 2;
-    bool whole = start + 3 * kMacGroups - 1 <= text.size();
+    if (start + kMacLength > text.size()) return false;
+    bool whole = true;
     for (std::size_t group = 0; whole && group < kMacGroups; ++group) {
       const std::size_t at = start + 3 * group;
       whole = is_hex(text[at]) && is_hex(text[at + 1]) &&
-              (group == 0 || text[at - 1] == ':' || text[at - 1] == '-');
+              (group == 0 || is_mac_separator(text[at - 1]));
     }
     if (!whole) continue;
-    match = {start, start + 3 * kMacGroups - 1};
+    match = {start, start + kMacLength};
     return true;
   }
   return false;
@@ -276,6 +314,45 @@ bool scan_uuid(const Pattern&, std::string_view text, std::size_t pos, Span& mat
     return true;
   }
   return false;
+}
+
+bool scan_phone_fr(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t zero = text.find('0', pos); zero != npos; zero = text.find('0', zero + 1)) {
+    const char second = byte_at(text, zero + 1);
+    if (second < '1' || second > '9') continue;
+    // Each group takes its separator when one stands there: without it a digit would have to.
+    std::size_t end = zero + 2;
+    Step step = Step::kYes;
+    for (int group = 0; group < kPhoneGroups && step == Step::kYes; ++group) {
+      if (is_phone_separator(byte_at(text, end))) ++end;
+      step = digit_pair(text, end);
+    }
+    if (step == Step::kNo) continue;
+    if (step == Step::kAsk) return ask_pattern(pattern, text, zero, match);
+    match = {zero, end};
+    return true;
+  }
+  return false;
+}
+
+bool scan_home_path(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t slash = text.find('/', pos); slash != npos; slash = text.find('/', slash + 1)) {
+    const std::string_view rest = text.substr(slash + 1);
+    const std::size_t user = rest.starts_with("home/")    ? slash + 6
+                             : rest.starts_with("Users/") ? slash + 7
+                                                          : npos;
+    if (user == npos) continue;
+    std::size_t end = user;
+    while (end < text.size() && is_path_user_byte(text[end])) ++end;
+    if (end == user) continue;
+    match = {slash, end};
+    return true;
+  }
+  return false;
+}
+
+Span home_path_user(std::string_view text, Span match) {
+  return {text.find('/', match.start + 1) + 1, match.end};
 }
 
 }  // namespace tavel

@@ -38,4 +38,11 @@ bool scan_mac(const Pattern& pattern, std::string_view text, std::size_t pos, Sp
 // `[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}`
 bool scan_uuid(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match);
 
+// `0[1-9](?:[ .\-]?\d{2}){4}`
+bool scan_phone_fr(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match);
+// `/(?:home|Users)/([A-Za-z0-9._\-]+)`
+bool scan_home_path(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match);
+// The capture group of a home path match: the user name after the match's second '/'.
+Span home_path_user(std::string_view text, Span match);
+
 }  // namespace tavel
