@@ -13,8 +13,12 @@
 namespace tavel {
 namespace {
 
-const PatternRule* const kScannedRules[] = {&kCidr4,  &kCidr6, &kIpv4, &kIpv6,    &kEmail,
-                                            &kDomain, &kMac,   &kUuid, &kPhoneFr, &kPathUserUnix};
+// The URL pattern is no rule of its own; it is searched the same way.
+constexpr PatternRule kUrl{"url", kUrlPattern, KindTag::kUrl, 1.0f, U"", kUrlHint, scan_url};
+
+const PatternRule* const kScannedRules[] = {&kCidr4,   &kCidr6,        &kIpv4, &kIpv6,
+                                            &kEmail,   &kDomain,       &kMac,  &kUuid,
+                                            &kPhoneFr, &kPathUserUnix, &kUrl};
 
 // Pieces the random texts are built from, separated by '|': each pattern's bytes and separators,
 // digits of other scripts (Arabic-Indic, Devanagari, a four-byte mathematical digit), non-digits
@@ -26,7 +30,8 @@ constexpr std::string_view kPieceList =
     "1.2.3.4|10.0.0.1/24|2001:db8::1|fe80::/64|aa:bb:cc:dd:ee:ff|01-23-45-67-89-ab|"
     "user@example.com|"
     "12345678-1234-abcd-ABCD-123456789abc|a.b|x-y.z|\xd9\xa1\xd9\xa2.|1\xe0\xa5\xa7|/home/|"
-    "/Users/|/hom|Users/|home";
+    "/Users/|/hom|Users/|home|://|://|http|a+b-c.d|<|\"|`|^|{|\\|\xc2\x85|\xc2\xa0|\xed\xa0\x80|"
+    "\xc0\xaf|\xe3\x80\x80|\xf4\x90\x80\x80|https://h.fr/p?q=1#f";
 
 const std::vector<std::string>& pieces() {
   static const std::vector<std::string> all = [] {
@@ -189,7 +194,21 @@ TEST(PatternScanners, AgreeWithTheirPatternsAtTheLimits) {
       "/Users/x.y-z_/w",
       "/users/a",
       "//home/a/home/b",
-      "/home/\xc3\xa9t\xc3\xa9"};
+      "/home/\xc3\xa9t\xc3\xa9",
+      "a://b",
+      "1a://b",
+      "-a://b",
+      "ab://",
+      "ab:// x",
+      "https://h\xc3\xa9.fr",
+      "https://h\xed\xa0\x80",
+      "https://h\xc2\xa0x",
+      "https://h\xff",
+      "abcdefghijklmnopqrstuv://x",
+      "abcdefghijklmnopqrstu://x",
+      "a:/b://c",
+      "x://y://z",
+      "hTTps+x.y-z://u:p@h:1/p"};
   for (const PatternRule* rule : kScannedRules) {
     const Pattern hinted(rule->pattern, rule->hint);
     const Pattern reference(rule->pattern);

@@ -153,10 +153,10 @@ const KindSet kUrlKinds =
 std::vector<Span> scan_urls(const Pattern& url, std::string_view text,
                             std::vector<Candidate>& out) {
   std::vector<Span> authorities;
-  url.for_each_match(text, false, [&](const PatternMatch& match) {
-    const std::string_view matched = span_text(text, match.whole);
-    const std::size_t start = match.whole.start + matched.find("://") + 3;
-    const std::string_view rest = text.substr(start, match.whole.end - start);
+  for_each_scanned_match(url, scan_url, text, [&](Span match) {
+    const std::string_view matched = span_text(text, match);
+    const std::size_t start = match.start + matched.find("://") + 3;
+    const std::string_view rest = text.substr(start, match.end - start);
     const std::size_t length = std::min(rest.find_first_of("#/?"), rest.size());
     authorities.push_back({start, start + length});
     url_authority_candidates(rest.substr(0, length), start, out);

@@ -47,22 +47,29 @@ void require_compiled(const Pattern& pattern, std::string_view name);
 void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
                            std::vector<Candidate>& out);
 
-// Calls `visit(span)` for the rule's successive matches over `text`, as its pattern's
-// for_each_match finds them; through the rule's scanner when it has one (a scanned pattern never
-// matches the empty string, so each search resumes at the previous match's end).
+// Calls `visit(span)` for the successive matches `scanner` finds for `pattern`, as the pattern's
+// for_each_match would (a scanned pattern never matches the empty string, so each search resumes
+// at the previous match's end).
 template <typename Visitor>
-void for_each_rule_match(const CompiledRule& compiled, std::string_view text, Visitor&& visit) {
-  const MatchScanner scanner = compiled.rule().scanner;
-  if (scanner == nullptr) {
-    compiled.pattern().for_each_match(text, false,
-                                      [&](const PatternMatch& match) { visit(match.whole); });
-    return;
-  }
+void for_each_scanned_match(const Pattern& pattern, MatchScanner scanner, std::string_view text,
+                            Visitor&& visit) {
   Span match;
-  for (std::size_t pos = 0; pos <= text.size() && scanner(compiled.pattern(), text, pos, match);
+  for (std::size_t pos = 0; pos <= text.size() && scanner(pattern, text, pos, match);
        pos = match.end) {
     visit(match);
   }
+}
+
+// Calls `visit(span)` for the rule's successive matches over `text`, through its scanner when it
+// has one.
+template <typename Visitor>
+void for_each_rule_match(const CompiledRule& compiled, std::string_view text, Visitor&& visit) {
+  if (compiled.rule().scanner != nullptr) {
+    for_each_scanned_match(compiled.pattern(), compiled.rule().scanner, text, visit);
+    return;
+  }
+  compiled.pattern().for_each_match(text, false,
+                                    [&](const PatternMatch& match) { visit(match.whole); });
 }
 
 // Walks the rule's successive matches over `text`, unless the rule's kind is not in `kinds`; a

@@ -25,6 +25,7 @@ constexpr std::size_t kMacGroups = 6;
 constexpr std::size_t kMacLength = 3 * kMacGroups - 1;
 constexpr std::size_t kUuidFirstGroup = 8;
 constexpr int kPhoneGroups = 4;
+constexpr std::size_t kMaxScheme = 21;  // a letter and 1 to 20 more bytes
 constexpr std::size_t kUuidGroupEnds[] = {8, 13, 18, 23, 36};
 
 // The byte at `pos`, or NUL past the end (NUL belongs to no class and is no separator).
@@ -48,6 +49,11 @@ constexpr ByteSet kLabelBytes =
     byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-");
 constexpr ByteSet kPathUserBytes =
     byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._-");
+constexpr ByteSet kLetterBytes = byte_set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+constexpr ByteSet kSchemeBytes =
+    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+.-");
+// The ASCII bytes a URL's tail stops at: White_Space and <>"'`\^{}|.
+constexpr ByteSet kUrlStopBytes = byte_set("\t\n\v\f\r <>\"'`\\^{}|");
 constexpr ByteSet kLocalPartBytes =
     byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._%+-");
 
@@ -58,6 +64,8 @@ bool is_hex(char c) { return in(kHexBytes, c); }
 bool is_label_byte(char c) { return in(kLabelBytes, c); }
 bool is_local_part_byte(char c) { return in(kLocalPartBytes, c); }
 bool is_path_user_byte(char c) { return in(kPathUserBytes, c); }
+bool is_letter(char c) { return in(kLetterBytes, c); }
+bool is_scheme_byte(char c) { return in(kSchemeBytes, c); }
 bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -69,6 +77,18 @@ bool ask_pattern(const Pattern& pattern, std::string_view text, std::size_t pos,
   if (!pattern.next_match(text, pos, false, found)) return false;
   match = found.whole;
   return true;
+}
+
+// --- URLs ---------------------------------------------------------------------------------------
+
+// Position of the first "://" at or after `from`, or npos; found by its last byte, as ':' is
+// frequent in technical text.
+std::size_t find_scheme_separator(std::string_view text, std::size_t from) {
+  for (std::size_t slash = text.find('/', from + 2); slash != npos;
+       slash = text.find('/', slash + 1)) {
+    if (text[slash - 1] == '/' && text[slash - 2] == ':') return slash - 2;
+  }
+  return npos;
 }
 
 // --- labels -------------------------------------------------------------------------------------
@@ -200,6 +220,29 @@ bool scan_dotted_quads(const Pattern& pattern, std::string_view text, std::size_
 }
 
 }  // namespace
+
+bool scan_url(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+  for (std::size_t colon = find_scheme_separator(text, pos); colon != npos;
+       colon = find_scheme_separator(text, colon + 1)) {
+    // The scheme: a letter, then 1 to 20 scheme bytes running up to the "://".
+    const std::size_t floor = std::max(pos, colon - std::min(colon, kMaxScheme));
+    std::size_t start = colon;
+    while (start > floor && is_scheme_byte(text[start - 1])) --start;
+    while (start + 2 <= colon && !is_letter(text[start])) ++start;
+    if (start + 2 > colon) continue;
+    // The tail: every character up to a stop byte. Whether a non-ASCII byte starts a character
+    // of the class (valid UTF-8, not White_Space) is the pattern's to say.
+    const std::size_t tail = colon + 3;
+    std::size_t end = tail;
+    while (end < text.size() && !is_non_ascii(text[end]) && !in(kUrlStopBytes, text[end])) ++end;
+    if (end < text.size() && is_non_ascii(text[end]))
+      return ask_pattern(pattern, text, start, match);
+    if (end == tail) continue;
+    match = {start, end};
+    return true;
+  }
+  return false;
+}
 
 bool scan_ipv4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
   return scan_dotted_quads(pattern, text, pos, match, [&](std::size_t at, std::size_t& end) {

@@ -21,6 +21,8 @@ namespace tavel {
 using MatchScanner = bool (*)(const Pattern& pattern, std::string_view text, std::size_t pos,
                               Span& match);
 
+// `[a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+`
+bool scan_url(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match);
 // `\d{1,3}(?:\.\d{1,3}){3}/\d{1,2}`
 bool scan_cidr4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match);
 // `[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3}`
