@@ -270,11 +270,18 @@ bool scan_ipv6(const Pattern&, std::string_view text, std::size_t pos, Span& mat
 bool scan_cidr6(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
   for (std::size_t colon = text.find(':', pos); colon != npos; colon = text.find(':', colon + 1)) {
     const std::size_t slash = colon_groups_end(text, colon);
-    if (slash == npos || byte_at(text, slash) != '/') continue;
-    const std::size_t start = hex_group_start(text, colon, pos);
+    if (slash == npos) continue;
+    // Groups that stop before a byte other than ':' stop there from every later ':' up to it
+    // too, so those colons fail alike.
+    const bool skip_inner_colons = byte_at(text, slash) != ':';
     std::size_t end = 0;
-    const Step prefix = digit_group(text, slash + 1, 3, end);
-    if (prefix == Step::kNo) continue;
+    const Step prefix =
+        byte_at(text, slash) == '/' ? digit_group(text, slash + 1, 3, end) : Step::kNo;
+    if (prefix == Step::kNo) {
+      if (skip_inner_colons) colon = slash;
+      continue;
+    }
+    const std::size_t start = hex_group_start(text, colon, pos);
     if (prefix == Step::kAsk) return ask_pattern(pattern, text, start, match);
     match = {start, end};
     return true;
