@@ -96,13 +96,11 @@ std::size_t find_scheme_separator(std::string_view text, std::size_t from) {
 // End of the greedy label starting at the alphanumeric byte `start`: the longest stretch of at
 // most 63 label bytes from `start` that ends in a letter or digit.
 std::size_t label_end(std::string_view text, std::size_t start) {
+  const std::size_t limit = std::min(text.size(), start + kMaxLabel);
   std::size_t end = start + 1;
-  std::size_t last_alnum = end;
-  while (end < text.size() && end - start < kMaxLabel && is_label_byte(text[end])) {
-    ++end;
-    if (is_alnum(text[end - 1])) last_alnum = end;
-  }
-  return last_alnum;
+  while (end < limit && is_label_byte(text[end])) ++end;
+  while (!is_alnum(text[end - 1])) --end;  // stops at `start` at the latest
+  return end;
 }
 
 // Whether a '.' at `dot` starts a further label.
