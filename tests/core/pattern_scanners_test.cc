@@ -73,12 +73,22 @@ std::string random_text(Random& random) {
 std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
                                 const Pattern& reference, std::string_view text) {
   std::size_t matches = 0;
+  // One indexed text for every start position, as a detector run shares it; the direct search
+  // is what texts beyond the index's reach get.
+  const ScanText indexed(text);
   for (std::size_t pos = 0; pos <= text.size(); ++pos) {
     PatternMatch expected;
     const bool found = reference.next_match(text, pos, false, expected);
+    Span direct_match;
+    const bool direct = rule.scanner(hinted, ScanText(text, false), pos, direct_match);
     Span got;
-    const bool scanned = rule.scanner(hinted, text, pos, got);
+    const bool scanned = rule.scanner(hinted, indexed, pos, got);
     EXPECT_EQ(scanned, found) << rule.name << " from " << pos << " in \"" << text << "\"";
+    EXPECT_EQ(direct, found) << rule.name << " from " << pos << " in \"" << text << "\"";
+    if (direct && scanned) {
+      EXPECT_EQ(direct_match.start, got.start) << rule.name << " in \"" << text << "\"";
+      EXPECT_EQ(direct_match.end, got.end) << rule.name << " in \"" << text << "\"";
+    }
     if (!found || !scanned) continue;
     ++matches;
     if (rule.pattern == kPathUserUnix.pattern) {
@@ -94,6 +104,30 @@ std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
         << rule.name << " from " << pos << " in \"" << text << "\"";
   }
   return matches;
+}
+
+// The index answers as a search of the text, whatever the order of the lookups: forward walks,
+// lookups behind the last one, other bytes, positions past the end.
+TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
+  Random random(0xF1ED);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = random_text(random);
+    const ScanText indexed(text);
+    for (int lookup = 0; lookup < 40; ++lookup) {
+      const char c = ".:-/@0"[random.below(6)];
+      const std::size_t from = random.below(text.size() + 3);
+      EXPECT_EQ(indexed.find(c, from), text.find(c, from)) << c << " from " << from;
+    }
+    for (const char c : {'.', ':', '-', '/'}) {
+      std::size_t at = indexed.find(c, 0);
+      std::size_t expected = text.find(c);
+      for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
+        ASSERT_EQ(at, expected) << c;
+        at = indexed.find(c, at + 1);
+      }
+      EXPECT_EQ(at, std::string::npos) << c;
+    }
+  }
 }
 
 TEST(PatternScanners, AgreeWithTheirPatternsOnRandomTexts) {

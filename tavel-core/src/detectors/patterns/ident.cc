@@ -43,11 +43,12 @@ void add_path_user(const PatternRule& rule, std::string_view text, Span user,
   add_pattern_candidate(rule.name, rule.kind, rule.confidence, user, out);
 }
 
-void collect_home_path_users(const CompiledRule& compiled, std::string_view text,
+void collect_home_path_users(const CompiledRule& compiled, const ScanText& scan,
                              const KindSet& kinds, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
-  for_each_rule_match(compiled, text, [&](Span match) {
+  const std::string_view text = scan.text();
+  for_each_rule_match(compiled, scan, [&](Span match) {
     add_path_user(rule, text, home_path_user(text, match), out);
   });
 }
@@ -68,13 +69,13 @@ bool is_generic_account(std::string_view name) {
   return !name.empty() && contains_ascii_lower(accounts, name);
 }
 
-void detect_identities(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
+void detect_identities(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out) {
   const IdentRules& rules = ident_rules();
-  collect_matches(rules.uuid, text, kinds, accept_any, out);
-  collect_matches(rules.phone_fr, text, kinds, accept_any, out);
-  collect_matches(rules.phone_e164, text, kinds, has_e164_digit_count, out);
-  collect_home_path_users(rules.path_user_unix, text, kinds, out);
-  collect_windows_path_users(rules.path_user_windows, text, kinds, out);
+  collect_matches(rules.uuid, scan, kinds, accept_any, out);
+  collect_matches(rules.phone_fr, scan, kinds, accept_any, out);
+  collect_matches(rules.phone_e164, scan, kinds, has_e164_digit_count, out);
+  collect_home_path_users(rules.path_user_unix, scan, kinds, out);
+  collect_windows_path_users(rules.path_user_windows, scan.text(), kinds, out);
 }
 
 }  // namespace tavel

@@ -150,10 +150,10 @@ const KindSet kUrlKinds =
               KindTag::kDomain, KindTag::kHostname, KindTag::kEmail});
 
 // Proposes the parts of each URL's authority and returns the authority spans, left to right.
-std::vector<Span> scan_urls(const Pattern& url, std::string_view text,
-                            std::vector<Candidate>& out) {
+std::vector<Span> scan_urls(const Pattern& url, const ScanText& scan, std::vector<Candidate>& out) {
+  const std::string_view text = scan.text();
   std::vector<Span> authorities;
-  for_each_scanned_match(url, scan_url, text, [&](Span match) {
+  for_each_scanned_match(url, scan_url, scan, [&](Span match) {
     const std::string_view matched = span_text(text, match);
     const std::size_t start = match.start + matched.find("://") + 3;
     const std::string_view rest = text.substr(start, match.end - start);
@@ -195,21 +195,21 @@ void url_authority_candidates(std::string_view authority, std::size_t base_offse
   host_candidates(authority.substr(host_start), base_offset + host_start, out);
 }
 
-void detect_network(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
+void detect_network(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out) {
   const NetRules& rules = net_rules();
   const std::vector<Span> authorities =
-      (kinds & kUrlKinds).any() ? scan_urls(rules.url, text, out) : std::vector<Span>{};
-  collect_matches(rules.cidr4, text, kinds, is_cidr4, out);
-  collect_matches(rules.cidr6, text, kinds, is_cidr6, out);
-  collect_matches(rules.ipv4, text, kinds, is_ipv4, out);
-  collect_matches(rules.ipv6, text, kinds, is_ipv6, out);
+      (kinds & kUrlKinds).any() ? scan_urls(rules.url, scan, out) : std::vector<Span>{};
+  collect_matches(rules.cidr4, scan, kinds, is_cidr4, out);
+  collect_matches(rules.cidr6, scan, kinds, is_cidr6, out);
+  collect_matches(rules.ipv4, scan, kinds, is_ipv4, out);
+  collect_matches(rules.ipv6, scan, kinds, is_ipv6, out);
   AuthorityOverlap authority_overlap(authorities);
   const auto is_email = [&](std::string_view t, Span m) {
     return !authority_overlap.overlaps(m) && has_known_email_tld(t, m);
   };
-  collect_matches(rules.email, text, kinds, is_email, out);
-  collect_matches(rules.domain, text, kinds, is_domain, out);
-  collect_matches(rules.mac, text, kinds, accept_any, out);
+  collect_matches(rules.email, scan, kinds, is_email, out);
+  collect_matches(rules.domain, scan, kinds, is_domain, out);
+  collect_matches(rules.mac, scan, kinds, accept_any, out);
 }
 
 }  // namespace tavel

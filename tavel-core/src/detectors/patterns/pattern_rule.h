@@ -51,10 +51,10 @@ void add_pattern_candidate(std::string_view name, EntityKind kind, float confide
 // for_each_match would (a scanned pattern never matches the empty string, so each search resumes
 // at the previous match's end).
 template <typename Visitor>
-void for_each_scanned_match(const Pattern& pattern, MatchScanner scanner, std::string_view text,
+void for_each_scanned_match(const Pattern& pattern, MatchScanner scanner, const ScanText& scan,
                             Visitor&& visit) {
   Span match;
-  for (std::size_t pos = 0; pos <= text.size() && scanner(pattern, text, pos, match);
+  for (std::size_t pos = 0; pos <= scan.text().size() && scanner(pattern, scan, pos, match);
        pos = match.end) {
     visit(match);
   }
@@ -63,24 +63,25 @@ void for_each_scanned_match(const Pattern& pattern, MatchScanner scanner, std::s
 // Calls `visit(span)` for the rule's successive matches over `text`, through its scanner when it
 // has one.
 template <typename Visitor>
-void for_each_rule_match(const CompiledRule& compiled, std::string_view text, Visitor&& visit) {
+void for_each_rule_match(const CompiledRule& compiled, const ScanText& scan, Visitor&& visit) {
   if (compiled.rule().scanner != nullptr) {
-    for_each_scanned_match(compiled.pattern(), compiled.rule().scanner, text, visit);
+    for_each_scanned_match(compiled.pattern(), compiled.rule().scanner, scan, visit);
     return;
   }
-  compiled.pattern().for_each_match(text, false,
+  compiled.pattern().for_each_match(scan.text(), false,
                                     [&](const PatternMatch& match) { visit(match.whole); });
 }
 
-// Walks the rule's successive matches over `text`, unless the rule's kind is not in `kinds`; a
+// Walks the rule's successive matches over the text, unless the rule's kind is not in `kinds`; a
 // match becomes a candidate when `accept(text, span)` holds and the match stands at a word
 // boundary with the rule's extras. A dropped match is not retried inside itself.
 template <typename Accept>
-void collect_matches(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
+void collect_matches(const CompiledRule& compiled, const ScanText& scan, const KindSet& kinds,
                      Accept&& accept, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
-  for_each_rule_match(compiled, text, [&](Span span) {
+  const std::string_view text = scan.text();
+  for_each_rule_match(compiled, scan, [&](Span span) {
     if (accept(text, span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
       add_pattern_candidate(rule.name, rule.kind, rule.confidence, span, out);
     }

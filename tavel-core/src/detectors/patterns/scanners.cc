@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace tavel {
 namespace {
@@ -83,9 +84,10 @@ bool ask_pattern(const Pattern& pattern, std::string_view text, std::size_t pos,
 
 // Position of the first "://" at or after `from`, or npos; found by its last byte, as ':' is
 // frequent in technical text.
-std::size_t find_scheme_separator(std::string_view text, std::size_t from) {
-  for (std::size_t slash = text.find('/', from + 2); slash != npos;
-       slash = text.find('/', slash + 1)) {
+std::size_t find_scheme_separator(const ScanText& scan, std::size_t from) {
+  const std::string_view text = scan.text();
+  for (std::size_t slash = scan.find('/', from + 2); slash != npos;
+       slash = scan.find('/', slash + 1)) {
     if (text[slash - 1] == '/' && text[slash - 2] == ':') return slash - 2;
   }
   return npos;
@@ -201,9 +203,10 @@ Step dotted_quad_rest(std::string_view text, std::size_t dot, Tail&& tail, std::
 
 // Walks the '.' of `text` from `pos`: the first whose dotted quad `rest` admits gives the match.
 template <typename Rest>
-bool scan_dotted_quads(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match,
+bool scan_dotted_quads(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match,
                        Rest&& rest) {
-  for (std::size_t dot = text.find('.', pos); dot != npos; dot = text.find('.', dot + 1)) {
+  const std::string_view text = scan.text();
+  for (std::size_t dot = scan.find('.', pos); dot != npos; dot = scan.find('.', dot + 1)) {
     std::size_t end = 0;
     const Step after = dotted_quad_rest(text, dot, rest, end);
     if (after == Step::kNo) continue;
@@ -219,9 +222,25 @@ bool scan_dotted_quads(const Pattern& pattern, std::string_view text, std::size_
 
 }  // namespace
 
-bool scan_url(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
-  for (std::size_t colon = find_scheme_separator(text, pos); colon != npos;
-       colon = find_scheme_separator(text, colon + 1)) {
+ScanText::ScanText(std::string_view text, bool index_separators)
+    : text_(text), indexed_(index_separators && text.size() <= UINT32_MAX) {}
+
+void ScanText::seek(Occurrences& occurrences, char c, std::size_t from) const {
+  std::vector<std::uint32_t>& positions = occurrences.positions;
+  if (!occurrences.found) {
+    for (std::size_t at = text_.find(c); at != npos; at = text_.find(c, at + 1)) {
+      positions.push_back(static_cast<std::uint32_t>(at));
+    }
+    occurrences.found = true;
+  }
+  occurrences.cursor = static_cast<std::size_t>(
+      std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
+}
+
+bool scan_url(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  for (std::size_t colon = find_scheme_separator(scan, pos); colon != npos;
+       colon = find_scheme_separator(scan, colon + 1)) {
     // The scheme: a letter, then 1 to 20 scheme bytes running up to the "://".
     const std::size_t floor = std::max(pos, colon - std::min(colon, kMaxScheme));
     std::size_t start = colon;
@@ -242,21 +261,24 @@ bool scan_url(const Pattern& pattern, std::string_view text, std::size_t pos, Sp
   return false;
 }
 
-bool scan_ipv4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
-  return scan_dotted_quads(pattern, text, pos, match, [&](std::size_t at, std::size_t& end) {
+bool scan_ipv4(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  return scan_dotted_quads(pattern, scan, pos, match, [&](std::size_t at, std::size_t& end) {
     return digit_group(text, at, kMaxDecimalGroup, end);
   });
 }
 
-bool scan_cidr4(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
-  return scan_dotted_quads(pattern, text, pos, match, [&](std::size_t at, std::size_t& end) {
+bool scan_cidr4(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  return scan_dotted_quads(pattern, scan, pos, match, [&](std::size_t at, std::size_t& end) {
     const Step step = digit_group_then(text, at, '/');
     return step == Step::kYes ? digit_group(text, at, 2, end) : step;
   });
 }
 
-bool scan_ipv6(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
-  for (std::size_t colon = text.find(':', pos); colon != npos; colon = text.find(':', colon + 1)) {
+bool scan_ipv6(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  for (std::size_t colon = scan.find(':', pos); colon != npos; colon = scan.find(':', colon + 1)) {
     const std::size_t end = colon_groups_end(text, colon);
     if (end == npos) continue;
     match = {hex_group_start(text, colon, pos), end};
@@ -265,8 +287,9 @@ bool scan_ipv6(const Pattern&, std::string_view text, std::size_t pos, Span& mat
   return false;
 }
 
-bool scan_cidr6(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
-  for (std::size_t colon = text.find(':', pos); colon != npos; colon = text.find(':', colon + 1)) {
+bool scan_cidr6(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  for (std::size_t colon = scan.find(':', pos); colon != npos; colon = scan.find(':', colon + 1)) {
     const std::size_t slash = colon_groups_end(text, colon);
     if (slash == npos) continue;
     // Groups that stop before a byte other than ':' stop there from every later ':' up to it
@@ -287,8 +310,9 @@ bool scan_cidr6(const Pattern& pattern, std::string_view text, std::size_t pos, 
   return false;
 }
 
-bool scan_domain(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
-  for (std::size_t dot = text.find('.', pos); dot != npos; dot = text.find('.', dot + 1)) {
+bool scan_domain(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  for (std::size_t dot = scan.find('.', pos); dot != npos; dot = scan.find('.', dot + 1)) {
     if (dot == pos || !is_alnum(text[dot - 1]) || !opens_label(text, dot)) continue;
     // The first label is the whole run of label bytes before the '.', of at most 63 bytes.
     const std::size_t floor = std::max(pos, dot - std::min(dot, kMaxLabel));
@@ -301,7 +325,8 @@ bool scan_domain(const Pattern&, std::string_view text, std::size_t pos, Span& m
   return false;
 }
 
-bool scan_email(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+bool scan_email(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
   for (std::size_t at = text.find('@', pos); at != npos; at = text.find('@', at + 1)) {
     if (at == pos || !is_local_part_byte(text[at - 1]) || !is_alnum(byte_at(text, at + 1))) {
       continue;
@@ -319,16 +344,17 @@ bool scan_email(const Pattern&, std::string_view text, std::size_t pos, Span& ma
   return false;
 }
 
-bool scan_mac(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+bool scan_mac(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
   // Every match has a separator at its third byte: the ':' and '-' are visited in text order.
-  std::size_t colon = text.find(':', pos + 2);
-  std::size_t dash = text.find('-', pos + 2);
+  std::size_t colon = scan.find(':', pos + 2);
+  std::size_t dash = scan.find('-', pos + 2);
   while (colon != npos || dash != npos) {
     const std::size_t separator = std::min(colon, dash);
     if (separator == colon) {
-      colon = text.find(':', colon + 1);
+      colon = scan.find(':', colon + 1);
     } else {
-      dash = text.find('-', dash + 1);
+      dash = scan.find('-', dash + 1);
     }
     const std::size_t start = separator - 2;
     if (start + kMacLength > text.size()) return false;
@@ -345,10 +371,11 @@ bool scan_mac(const Pattern&, std::string_view text, std::size_t pos, Span& matc
   return false;
 }
 
-bool scan_uuid(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
+bool scan_uuid(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
   // Every match has its first '-' at its ninth byte.
-  for (std::size_t dash = text.find('-', pos + kUuidFirstGroup); dash != npos;
-       dash = text.find('-', dash + 1)) {
+  for (std::size_t dash = scan.find('-', pos + kUuidFirstGroup); dash != npos;
+       dash = scan.find('-', dash + 1)) {
     const std::size_t start = dash - kUuidFirstGroup;
     if (start + kUuidGroupEnds[4] > text.size()) return false;
     bool whole = true;
@@ -364,7 +391,8 @@ bool scan_uuid(const Pattern&, std::string_view text, std::size_t pos, Span& mat
   return false;
 }
 
-bool scan_phone_fr(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
+bool scan_phone_fr(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
   for (std::size_t zero = text.find('0', pos); zero != npos; zero = text.find('0', zero + 1)) {
     const char second = byte_at(text, zero + 1);
     if (second < '1' || second > '9') continue;
@@ -383,8 +411,9 @@ bool scan_phone_fr(const Pattern& pattern, std::string_view text, std::size_t po
   return false;
 }
 
-bool scan_home_path(const Pattern&, std::string_view text, std::size_t pos, Span& match) {
-  for (std::size_t slash = text.find('/', pos); slash != npos; slash = text.find('/', slash + 1)) {
+bool scan_home_path(const Pattern&, const ScanText& scan, std::size_t pos, Span& match) {
+  const std::string_view text = scan.text();
+  for (std::size_t slash = scan.find('/', pos); slash != npos; slash = scan.find('/', slash + 1)) {
     const std::string_view rest = text.substr(slash + 1);
     const std::size_t user = rest.starts_with("home/")    ? slash + 6
                              : rest.starts_with("Users/") ? slash + 7
