@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "detectors/patterns/ident_rules.h"
 #include "detectors/patterns/net_rules.h"
+#include "detectors/patterns/pattern_rule.h"
 #include "detectors/patterns/scanners.h"
 
 namespace tavel {
@@ -127,6 +129,29 @@ TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
       }
       EXPECT_EQ(at, std::string::npos) << c;
     }
+  }
+}
+
+// A text so dense in separators that their positions are not kept: the scanners search it
+// directly and still find every match.
+TEST(PatternScanners, DenseSeparatorsAreSearchedInTheText) {
+  std::string text;
+  for (int k = 0; k < 6000; ++k) text += k % 7 == 0 ? "10.0.0.1/8 a-b:c.d " : "1.2:3-4/";
+  const ScanText scan(text);
+  for (const char c : {'.', ':', '-', '/'}) {
+    EXPECT_EQ(scan.find(c, 0), text.find(c));
+    EXPECT_EQ(scan.find(c, text.size() / 2), text.find(c, text.size() / 2));
+  }
+  for (const PatternRule* rule : kScannedRules) {
+    const Pattern pattern(rule->pattern, rule->hint);
+    std::vector<std::pair<std::size_t, std::size_t>> scanned;
+    std::vector<std::pair<std::size_t, std::size_t>> expected;
+    for_each_scanned_match(pattern, rule->scanner, scan,
+                           [&](Span m) { scanned.emplace_back(m.start, m.end); });
+    pattern.for_each_match(text, false, [&](const PatternMatch& m) {
+      expected.emplace_back(m.whole.start, m.whole.end);
+    });
+    EXPECT_EQ(scanned, expected) << rule->name;
   }
 }
 

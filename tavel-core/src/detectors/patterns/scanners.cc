@@ -26,6 +26,10 @@ constexpr std::size_t kMacGroups = 6;
 constexpr std::size_t kMacLength = 3 * kMacGroups - 1;
 constexpr std::size_t kUuidFirstGroup = 8;
 constexpr int kPhoneGroups = 4;
+// The separator index keeps at most one position per 32 bytes of text (an eighth of its size in
+// four-byte positions), or this many for short texts.
+constexpr std::size_t kIndexShare = 32;
+constexpr std::size_t kMinIndexCapacity = 4096;
 constexpr std::size_t kMaxScheme = 21;  // a letter and 1 to 20 more bytes
 constexpr std::size_t kUuidGroupEnds[] = {8, 13, 18, 23, 36};
 
@@ -228,10 +232,16 @@ ScanText::ScanText(std::string_view text, bool index_separators)
 void ScanText::seek(Occurrences& occurrences, char c, std::size_t from) const {
   std::vector<std::uint32_t>& positions = occurrences.positions;
   if (!occurrences.found) {
+    occurrences.found = true;
+    const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
     for (std::size_t at = text_.find(c); at != npos; at = text_.find(c, at + 1)) {
+      if (positions.size() == most) {
+        occurrences.dense = true;
+        positions = {};
+        return;
+      }
       positions.push_back(static_cast<std::uint32_t>(at));
     }
-    occurrences.found = true;
   }
   occurrences.cursor = static_cast<std::size_t>(
       std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());

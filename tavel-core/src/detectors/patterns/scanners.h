@@ -21,8 +21,9 @@ namespace tavel {
 // A text to scan, with the positions of the separator bytes several scanners walk ('.', ':', '-'
 // and '/'). On technical text these bytes stand a few dozen bytes apart, so a library search per
 // occurrence and per scanner cost more than the scanners' own work: each byte's positions are
-// found once, on first use, and shared. One per detector run: not safe to share between threads
-// (the lookups keep a cursor per byte).
+// found once, on first use, and shared (unless a byte is so frequent that its list would weigh
+// more than an eighth of the text: that byte is then searched directly). One per detector run: not
+// safe to share between threads (the lookups keep a cursor per byte).
 class ScanText {
  public:
   // `index_separators` = false searches the text directly, as texts beyond 4 GiB always are.
@@ -40,6 +41,7 @@ class ScanText {
         (occurrences.cursor > 0 && occurrences.positions[occurrences.cursor - 1] >= from)) {
       seek(occurrences, c, from);
     }
+    if (occurrences.dense) return text_.find(c, from);
     const std::vector<std::uint32_t>& positions = occurrences.positions;
     std::size_t k = occurrences.cursor;
     while (k < positions.size() && positions[k] < from) ++k;
@@ -50,6 +52,7 @@ class ScanText {
  private:
   struct Occurrences {
     bool found = false;
+    bool dense = false;  // too many to keep: searched in the text instead
     std::vector<std::uint32_t> positions;
     std::size_t cursor = 0;  // where the last lookup stopped
   };
