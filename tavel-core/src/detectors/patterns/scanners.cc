@@ -6,7 +6,8 @@
 // decided by its first separator: each occurrence either admits matches starting anywhere in a
 // bounded run just before it (the leftmost of them is the match) or admits none. Walking the
 // separators left to right yields the leftmost match; the greedy tail after the separator is
-// then read off directly.
+// then read off directly. The MAC and UUID layouts are fixed, so each of their separators names
+// the one start to try; a French number or a home path starts at its first literal byte.
 #include "detectors/patterns/scanners.h"
 
 #include <algorithm>
@@ -75,7 +76,8 @@ bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-enum class Step { kNo, kYes, kAsk };  // kAsk: a non-ASCII character may be a digit
+// kAsk: a non-ASCII character may belong to the class (an Nd digit, a URL character).
+enum class Step { kNo, kYes, kAsk };
 
 bool ask_pattern(const Pattern& pattern, std::string_view text, std::size_t pos, Span& match) {
   PatternMatch found;
