@@ -236,6 +236,8 @@ void ScanText::seek(Occurrences& occurrences, char c, std::size_t from) const {
   if (!occurrences.found) {
     occurrences.found = true;
     const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
+    // Room for the most at once: only the pages filled are touched, and no regrowth copies.
+    positions.reserve(most);
     for (std::size_t at = text_.find(c); at != npos; at = text_.find(c, at + 1)) {
       if (positions.size() == most) {
         occurrences.dense = true;
