@@ -204,10 +204,21 @@ bool Pattern::next_match(std::string_view text, std::size_t pos, bool with_group
   return false;
 }
 
+std::size_t Pattern::find_hint_literal(std::string_view text, std::size_t from) const {
+  // By its last byte: the literals' first bytes (':' of "://" and ":\\") are frequent in
+  // technical text, their last ones much less.
+  const std::size_t lead = hint_literal_.size() - 1;
+  for (std::size_t last = text.find(hint_literal_.back(), from + lead);
+       last != std::string_view::npos; last = text.find(hint_literal_.back(), last + 1)) {
+    if (text.compare(last - lead, lead, hint_literal_, 0, lead) == 0) return last - lead;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t Pattern::hinted_start(std::string_view text, std::size_t pos) const {
   std::size_t floor = pos;  // no match starts before it
-  for (std::size_t literal = text.find(hint_literal_, pos); literal != std::string_view::npos;
-       literal = text.find(hint_literal_, literal + 1)) {
+  for (std::size_t literal = find_hint_literal(text, pos); literal != std::string_view::npos;
+       literal = find_hint_literal(text, literal + 1)) {
     const std::size_t earliest = literal - std::min(literal - floor, hint_max_lead_);
     std::size_t start = literal;
     while (start > earliest && hint_lead_bytes_.test(static_cast<unsigned char>(text[start - 1]))) {

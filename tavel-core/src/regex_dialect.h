@@ -101,6 +101,8 @@ class Pattern {
   static std::size_t advance_after(std::string_view text, Span whole);
   // Where a search from `pos` may begin under the hint; npos when no match can follow.
   std::size_t hinted_start(std::string_view text, std::size_t pos) const;
+  // The first occurrence of the hint's literal at or after `from`, or npos.
+  std::size_t find_hint_literal(std::string_view text, std::size_t from) const;
 
   std::unique_ptr<RE2> re_;
   std::string hint_literal_;

@@ -56,6 +56,44 @@ TEST(PatternTables, ListFormats) {
   EXPECT_EQ(list_words(""), Names{});
 }
 
+// The screened set refuses early only what the plain lookup refuses: every listed name in three
+// casings, near misses one byte longer or shorter, and names with bytes no entry has.
+TEST(PatternTables, ScreenedSetAnswersAsThePlainLookup) {
+  const std::string beyond_the_stack(70, 'q');  // longer than the lookup's stack buffer
+  const Names names = {"com",           "fr",          "xn--p1ai",      "Upper", "a.b",
+                       "\u00e9t\u00e9", "longestname", beyond_the_stack};
+  const NameSet plain = make_name_set(names);
+  const ScreenedNameSet screened(make_name_set(names));
+  std::vector<std::string> queries = {"",
+                                      "COM",
+                                      "cOm",
+                                      "upper",
+                                      "UPPER",
+                                      "a.B",
+                                      "\u00c9t\u00e9",
+                                      "\u00e9T\u00e9",
+                                      "xn--P1AI",
+                                      "longestnamex",
+                                      "LONGESTNAME",
+                                      "c0m",
+                                      "fr\xff",
+                                      "f",
+                                      "123",
+                                      "com."};
+  queries.emplace_back(1, '\0');
+  for (const std::string_view name : names) {
+    queries.emplace_back(name);
+    queries.push_back(std::string(name) + "s");
+    queries.emplace_back(name.substr(1));
+  }
+  for (const std::string& query : queries) {
+    EXPECT_EQ(screened.contains_ascii_lower(query), contains_ascii_lower(plain, query)) << query;
+  }
+  EXPECT_TRUE(screened.contains_ascii_lower("XN--p1ai"));
+  EXPECT_TRUE(screened.contains_ascii_lower(std::string(70, 'Q')));
+  EXPECT_FALSE(screened.contains_ascii_lower("Upper"));  // names compare lower-cased
+}
+
 TEST(PatternTables, KnownTopLevelDomains) {
   const struct {
     std::string_view label;

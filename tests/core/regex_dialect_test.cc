@@ -107,6 +107,10 @@ TEST(RegexDialect, LiteralHintFindsWhatAPlainSearchFinds) {
       {"[1.]{3,6}/[ab]", {"/", 3, 6, "1."}, {"1", ".", "/", "a", "1.1.", " "}},
       {"\\d{2}\\.\\d", {".", 2, 4, "1", true}, {"1", "\u0663", ".", "a", "\u00e9"}},
       {"[ab1]{3}-[ab1]{2}", {"-", 3, 3, "ab1"}, {"a", "b", "1", "-", "x", "ab1"}},
+      // A literal found by its last byte: partial and overlapping occurrences, the text's ends.
+      {"[a-z]{1,3}://[a-z/]*",
+       {"://", 1, 3, "abcdefghijklmnopqrstuvwxyz"},
+       {"a", "b", ":", "/", ":/", "//", "://", ":://", " ", "\u00e9"}},
       // The IPv6 rule's: no digit at all before the first ':' is allowed.
       {"[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}",
        {":", 0, 4, "0123456789abcdefABCDEF"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "detectors/patterns/ident_rules.h"
 #include "detectors/patterns/name_list.h"
 #include "detectors/patterns/pattern_rule.h"
 
@@ -14,30 +15,6 @@ namespace {
 
 constexpr std::size_t kMinPhoneDigits = 8;
 constexpr std::size_t kMaxPhoneDigits = 15;
-
-constexpr PatternRule kUuid{
-    "uuid",
-    R"([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})",
-    KindTag::kUuid,
-    1.0f,
-    U"-",
-    // Eight hexadecimal digits before the first '-' (see LiteralHint).
-    {"-", 8, 8, "0123456789abcdefABCDEF"}};
-constexpr PatternRule kPhoneFr{"phone_fr", R"(0[1-9](?:[ .\-]?\d{2}){4})", KindTag::kPhone, 0.9f,
-                               U""};
-constexpr PatternRule kPhoneE164{"phone_e164", R"(\+[1-9]\d{0,2}(?:[ .\-]?\d{1,4}){2,8})",
-                                 KindTag::kPhone, 0.9f, U"+"};
-// Path rules propose capture group 1 and have no boundary test.
-constexpr PatternRule kPathUserUnix{"path_user_unix", R"(/(?:home|Users)/([A-Za-z0-9._\-]+))",
-                                    KindTag::kPathUser, 0.95f, U""};
-// The drive letter before ":\" is one character of at most 3 bytes: (?i) folds the Kelvin sign
-// and the long s into [a-z].
-constexpr PatternRule kPathUserWindows{"path_user_windows",
-                                       R"((?i)[a-z]:\\Users\\([A-Za-z0-9._\- ]+?)(?:\\|$))",
-                                       KindTag::kPathUser,
-                                       0.95f,
-                                       U"",
-                                       {":\\", 1, 3}};
 
 struct IdentRules {
   CompiledRule uuid{kUuid};
@@ -60,14 +37,28 @@ bool has_e164_digit_count(std::string_view text, Span span) {
   return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
 }
 
-void collect_path_users(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
-                        std::vector<Candidate>& out) {
+void add_path_user(const PatternRule& rule, std::string_view text, Span user,
+                   std::vector<Candidate>& out) {
+  if (is_generic_account(span_text(text, user))) return;
+  add_pattern_candidate(rule.name, rule.kind, rule.confidence, user, out);
+}
+
+void collect_home_path_users(const CompiledRule& compiled, const ScanText& scan,
+                             const KindSet& kinds, std::vector<Candidate>& out) {
+  const PatternRule& rule = compiled.rule();
+  if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
+  const std::string_view text = scan.text();
+  for_each_rule_match(compiled, scan, [&](Span match) {
+    add_path_user(rule, text, home_path_user(text, match), out);
+  });
+}
+
+void collect_windows_path_users(const CompiledRule& compiled, std::string_view text,
+                                const KindSet& kinds, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
   compiled.pattern().for_each_match(text, true, [&](const PatternMatch& match) {
-    const std::optional<Span>& user = match.groups[0];
-    if (!user || is_generic_account(span_text(text, *user))) return;
-    add_pattern_candidate(rule.name, rule.kind, rule.confidence, *user, out);
+    if (match.groups[0]) add_path_user(rule, text, *match.groups[0], out);
   });
 }
 
@@ -78,13 +69,13 @@ bool is_generic_account(std::string_view name) {
   return !name.empty() && contains_ascii_lower(accounts, name);
 }
 
-void detect_identities(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
+void detect_identities(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out) {
   const IdentRules& rules = ident_rules();
-  collect_matches(rules.uuid, text, kinds, accept_any, out);
-  collect_matches(rules.phone_fr, text, kinds, accept_any, out);
-  collect_matches(rules.phone_e164, text, kinds, has_e164_digit_count, out);
-  collect_path_users(rules.path_user_unix, text, kinds, out);
-  collect_path_users(rules.path_user_windows, text, kinds, out);
+  collect_matches(rules.uuid, scan, kinds, accept_any, out);
+  collect_matches(rules.phone_fr, scan, kinds, accept_any, out);
+  collect_matches(rules.phone_e164, scan, kinds, has_e164_digit_count, out);
+  collect_home_path_users(rules.path_user_unix, scan, kinds, out);
+  collect_windows_path_users(rules.path_user_windows, scan.text(), kinds, out);
 }
 
 }  // namespace tavel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detectors/patterns/patterns.h"
+#include "detectors/patterns/scanners.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -15,9 +16,9 @@ namespace tavel {
 // generic.
 bool is_generic_account(std::string_view name);
 
-// Runs the identity patterns over `text` in their run order (uuid, phone_fr, phone_e164,
+// Runs the identity patterns over the scanned text in their run order (uuid, phone_fr, phone_e164,
 // path_user_unix, path_user_windows), those whose kind is in `kinds`, and appends their
 // candidates.
-void detect_identities(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out);
+void detect_identities(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out);
 
 }  // namespace tavel

@@ -1,11 +1,18 @@
 #include "detectors/patterns/name_list.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "tavel/text.h"
 
 namespace tavel {
 namespace {
+
+constexpr std::size_t kShortName = 64;
+
+char to_ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Calls `visit(line)` for each line's text before its first '#'.
 template <typename Visitor>
@@ -54,7 +61,28 @@ NameSet make_name_set(const std::vector<std::string_view>& names) {
 }
 
 bool contains_ascii_lower(const NameSet& set, std::string_view name) {
-  return set.contains(ascii_lower(name));
+  // Short names, the usual case, are lower-cased on the stack: this runs for every dotted match.
+  std::array<char, kShortName> lower;
+  if (name.size() > lower.size()) return set.contains(ascii_lower(name));
+  std::transform(name.begin(), name.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return set.contains(std::string_view(lower.data(), name.size()));
+}
+
+ScreenedNameSet::ScreenedNameSet(NameSet names) : names_(std::move(names)) {
+  for (const std::string_view name : names_) {
+    longest_ = std::max(longest_, name.size());
+    for (const char c : name) bytes_.set(static_cast<unsigned char>(c));
+  }
+}
+
+bool ScreenedNameSet::contains_ascii_lower(std::string_view name) const {
+  if (name.size() > longest_) return false;
+  for (const char c : name) {
+    if (!bytes_.test(static_cast<unsigned char>(to_ascii_lower(c)))) return false;
+  }
+  return tavel::contains_ascii_lower(names_, name);
 }
 
 }  // namespace tavel

@@ -2,6 +2,8 @@
 // accounts) are plain text files. In both formats a line's text from its first '#' is a comment.
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -24,5 +26,20 @@ NameSet make_name_set(const std::vector<std::string_view>& names);
 // True when `name` with ASCII letters lower-cased is in `set`; other characters compare as they
 // are.
 bool contains_ascii_lower(const NameSet& set, std::string_view name);
+
+// A name set that refuses at once a name longer than all its names or holding a byte none of them
+// has: most labels looked up (numbers, ordinary words) are refused without hashing.
+class ScreenedNameSet {
+ public:
+  explicit ScreenedNameSet(NameSet names);
+
+  // The same answer as contains_ascii_lower on the names.
+  bool contains_ascii_lower(std::string_view name) const;
+
+ private:
+  NameSet names_;
+  std::size_t longest_ = 0;
+  std::bitset<256> bytes_;  // every byte of every name
+};
 
 }  // namespace tavel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "detectors/patterns/net_rules.h"
 #include "detectors/patterns/pattern_rule.h"
 #include "detectors/patterns/psl.h"
 #include "regex_dialect.h"
@@ -18,71 +19,6 @@ namespace {
 constexpr std::string_view kUserinfoLabel = "url_userinfo";
 constexpr std::string_view kHostLabel = "url_host";
 constexpr std::size_t kMaxIpv4Length = 15;
-
-constexpr std::string_view kUrlPattern = R"([a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+)";
-// What precedes each pattern's literal in a match, for the search hints (see LiteralHint).
-constexpr std::string_view kSchemeBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.-";
-constexpr std::string_view kLocalPartBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-";
-constexpr std::string_view kLabelBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-";
-// Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
-constexpr std::string_view kDigitBytes = "0123456789";
-constexpr std::string_view kIpv4Bytes = "0123456789.";
-constexpr std::string_view kHexBytes = "0123456789abcdefABCDEF";
-constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
-
-// A scheme letter and 1 to 20 more characters come before "://". Without the hint the bounded
-// scheme repetition, tried at every letter, makes the search crawl over alphanumeric tokens.
-constexpr LiteralHint kUrlHint{"://", 2, 21, kSchemeBytes};
-
-constexpr PatternRule kCidr4{"cidr4",
-                             R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})",
-                             KindTag::kCidr,
-                             1.0f,
-                             U"",
-                             // Before '/': an address of 7 to 51 bytes (digits may take 4).
-                             {"/", 7, 51, kIpv4Bytes, true}};
-constexpr PatternRule kCidr6{"cidr6",
-                             R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
-                             KindTag::kCidr,
-                             1.0f,
-                             U":",
-                             // Before '/': an address of 2 to 39 bytes.
-                             {"/", 2, 39, kIpv6Bytes}};
-constexpr PatternRule kIpv4{"ipv4",
-                            R"(\d{1,3}(?:\.\d{1,3}){3})",
-                            KindTag::kIpv4,
-                            1.0f,
-                            U"",
-                            // Before the first '.': 1 to 3 digits of up to 4 bytes.
-                            {".", 1, 12, kDigitBytes, true}};
-constexpr PatternRule kIpv6{"ipv6",
-                            R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
-                            KindTag::kIpv6,
-                            1.0f,
-                            U":",
-                            // Before the first ':': a group of 0 to 4 hexadecimal digits.
-                            {":", 0, 4, kHexBytes}};
-constexpr PatternRule kEmail{
-    "email",
-    R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kEmail,
-    1.0f,
-    U"-_@+%",
-    // Before its '@' a match holds only local-part characters.
-    {"@", 1, std::string_view::npos, kLocalPartBytes}};
-constexpr PatternRule kDomain{
-    "domain",
-    R"([A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
-    KindTag::kDomain,
-    0.9f,
-    U"-_",
-    // Before its first '.' a match holds one label: at most 63 letters, digits and '-'.
-    {".", 1, 63, kLabelBytes}};
-constexpr PatternRule kMac{"mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f,
-                           U":-"};
 
 struct NetRules {
   NetRules() { require_compiled(url, "url"); }
@@ -214,13 +150,13 @@ const KindSet kUrlKinds =
               KindTag::kDomain, KindTag::kHostname, KindTag::kEmail});
 
 // Proposes the parts of each URL's authority and returns the authority spans, left to right.
-std::vector<Span> scan_urls(const Pattern& url, std::string_view text,
-                            std::vector<Candidate>& out) {
+std::vector<Span> scan_urls(const Pattern& url, const ScanText& scan, std::vector<Candidate>& out) {
+  const std::string_view text = scan.text();
   std::vector<Span> authorities;
-  url.for_each_match(text, false, [&](const PatternMatch& match) {
-    const std::string_view matched = span_text(text, match.whole);
-    const std::size_t start = match.whole.start + matched.find("://") + 3;
-    const std::string_view rest = text.substr(start, match.whole.end - start);
+  for_each_scanned_match(url, scan_url, scan, [&](Span match) {
+    const std::string_view matched = span_text(text, match);
+    const std::size_t start = match.start + matched.find("://") + 3;
+    const std::string_view rest = text.substr(start, match.end - start);
     const std::size_t length = std::min(rest.find_first_of("#/?"), rest.size());
     authorities.push_back({start, start + length});
     url_authority_candidates(rest.substr(0, length), start, out);
@@ -259,21 +195,21 @@ void url_authority_candidates(std::string_view authority, std::size_t base_offse
   host_candidates(authority.substr(host_start), base_offset + host_start, out);
 }
 
-void detect_network(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
+void detect_network(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out) {
   const NetRules& rules = net_rules();
   const std::vector<Span> authorities =
-      (kinds & kUrlKinds).any() ? scan_urls(rules.url, text, out) : std::vector<Span>{};
-  collect_matches(rules.cidr4, text, kinds, is_cidr4, out);
-  collect_matches(rules.cidr6, text, kinds, is_cidr6, out);
-  collect_matches(rules.ipv4, text, kinds, is_ipv4, out);
-  collect_matches(rules.ipv6, text, kinds, is_ipv6, out);
+      (kinds & kUrlKinds).any() ? scan_urls(rules.url, scan, out) : std::vector<Span>{};
+  collect_matches(rules.cidr4, scan, kinds, is_cidr4, out);
+  collect_matches(rules.cidr6, scan, kinds, is_cidr6, out);
+  collect_matches(rules.ipv4, scan, kinds, is_ipv4, out);
+  collect_matches(rules.ipv6, scan, kinds, is_ipv6, out);
   AuthorityOverlap authority_overlap(authorities);
   const auto is_email = [&](std::string_view t, Span m) {
     return !authority_overlap.overlaps(m) && has_known_email_tld(t, m);
   };
-  collect_matches(rules.email, text, kinds, is_email, out);
-  collect_matches(rules.domain, text, kinds, is_domain, out);
-  collect_matches(rules.mac, text, kinds, accept_any, out);
+  collect_matches(rules.email, scan, kinds, is_email, out);
+  collect_matches(rules.domain, scan, kinds, is_domain, out);
+  collect_matches(rules.mac, scan, kinds, accept_any, out);
 }
 
 }  // namespace tavel

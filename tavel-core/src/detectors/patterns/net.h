@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detectors/patterns/patterns.h"
+#include "detectors/patterns/scanners.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -20,8 +21,9 @@ namespace tavel {
 void url_authority_candidates(std::string_view authority, std::size_t base_offset,
                               std::vector<Candidate>& out);
 
-// Runs the network patterns over `text` in their run order (URL, cidr4, cidr6, ipv4, ipv6,
-// email, domain, mac), those that can propose a kind in `kinds`, and appends their candidates.
-void detect_network(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out);
+// Runs the network patterns over the scanned text in their run order (URL, cidr4, cidr6, ipv4,
+// ipv6, email, domain, mac), those that can propose a kind in `kinds`, and appends their
+// candidates.
+void detect_network(const ScanText& scan, const KindSet& kinds, std::vector<Candidate>& out);
 
 }  // namespace tavel

@@ -20,9 +20,14 @@ void require_compiled(const Pattern& pattern, std::string_view name) {
 
 void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
                            std::vector<Candidate>& out) {
-  std::string label = "regex:";
-  label += name;
-  out.push_back(Candidate{std::move(label), std::move(kind), span.start, span.end, confidence});
+  constexpr std::string_view kPrefix = "regex:";
+  Candidate& candidate = out.emplace_back();
+  candidate.detector.reserve(kPrefix.size() + name.size());
+  candidate.detector.append(kPrefix).append(name);
+  candidate.kind = std::move(kind);
+  candidate.start = span.start;
+  candidate.end = span.end;
+  candidate.confidence = confidence;
 }
 
 }  // namespace tavel

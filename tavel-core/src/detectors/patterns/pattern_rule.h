@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detectors/patterns/patterns.h"
+#include "detectors/patterns/scanners.h"
 #include "regex_dialect.h"
 #include "tavel/text.h"
 #include "tavel/types.h"
@@ -21,6 +22,8 @@ struct PatternRule {
   // Characters that count as part of a word around a match (`is_word_boundary`).
   std::u32string_view boundary_extras;
   LiteralHint hint = {};  // lets the search skip text; see LiteralHint
+  // Finds the pattern's matches without RE2 where it can; the pattern stays the reference.
+  MatchScanner scanner = nullptr;
 };
 
 // A rule with its compiled pattern. Immutable and shareable between threads, like Pattern.
@@ -44,16 +47,41 @@ void require_compiled(const Pattern& pattern, std::string_view name);
 void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
                            std::vector<Candidate>& out);
 
-// Walks the rule's successive matches over `text`, unless the rule's kind is not in `kinds`; a
+// Calls `visit(span)` for the successive matches `scanner` finds for `pattern`, as the pattern's
+// for_each_match would (a scanned pattern never matches the empty string, so each search resumes
+// at the previous match's end).
+template <typename Visitor>
+void for_each_scanned_match(const Pattern& pattern, MatchScanner scanner, const ScanText& scan,
+                            Visitor&& visit) {
+  Span match;
+  for (std::size_t pos = 0; pos <= scan.text().size() && scanner(pattern, scan, pos, match);
+       pos = match.end) {
+    visit(match);
+  }
+}
+
+// Calls `visit(span)` for the rule's successive matches over `text`, through its scanner when it
+// has one.
+template <typename Visitor>
+void for_each_rule_match(const CompiledRule& compiled, const ScanText& scan, Visitor&& visit) {
+  if (compiled.rule().scanner != nullptr) {
+    for_each_scanned_match(compiled.pattern(), compiled.rule().scanner, scan, visit);
+    return;
+  }
+  compiled.pattern().for_each_match(scan.text(), false,
+                                    [&](const PatternMatch& match) { visit(match.whole); });
+}
+
+// Walks the rule's successive matches over the text, unless the rule's kind is not in `kinds`; a
 // match becomes a candidate when `accept(text, span)` holds and the match stands at a word
 // boundary with the rule's extras. A dropped match is not retried inside itself.
 template <typename Accept>
-void collect_matches(const CompiledRule& compiled, std::string_view text, const KindSet& kinds,
+void collect_matches(const CompiledRule& compiled, const ScanText& scan, const KindSet& kinds,
                      Accept&& accept, std::vector<Candidate>& out) {
   const PatternRule& rule = compiled.rule();
   if (!kinds[static_cast<std::size_t>(rule.kind)]) return;
-  compiled.pattern().for_each_match(text, false, [&](const PatternMatch& match) {
-    const Span span = match.whole;
+  const std::string_view text = scan.text();
+  for_each_rule_match(compiled, scan, [&](Span span) {
     if (accept(text, span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
       add_pattern_candidate(rule.name, rule.kind, rule.confidence, span, out);
     }

@@ -2,6 +2,7 @@
 
 #include "detectors/patterns/ident.h"
 #include "detectors/patterns/net.h"
+#include "detectors/patterns/scanners.h"
 
 namespace tavel {
 
@@ -19,8 +20,9 @@ DetectorOutput detect_patterns(std::string_view text) {
 
 DetectorOutput detect_patterns_of_kinds(std::string_view text, const KindSet& kinds) {
   DetectorOutput output;
-  detect_network(text, kinds, output.candidates);
-  detect_identities(text, kinds, output.candidates);
+  const ScanText scan(text);
+  detect_network(scan, kinds, output.candidates);
+  detect_identities(scan, kinds, output.candidates);
   return output;
 }
 

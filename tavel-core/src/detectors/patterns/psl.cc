@@ -9,13 +9,13 @@ extern const std::string_view file_extension_list;
 NameSet load_tld_set(std::string_view list) { return make_name_set(list_words(list)); }
 
 bool is_known_tld(std::string_view label) {
-  static const NameSet tlds = load_tld_set(embedded::tld_list);
-  return contains_ascii_lower(tlds, label);
+  static const ScreenedNameSet tlds(load_tld_set(embedded::tld_list));
+  return tlds.contains_ascii_lower(label);
 }
 
 bool is_file_extension(std::string_view label) {
-  static const NameSet extensions = make_name_set(list_words(embedded::file_extension_list));
-  return contains_ascii_lower(extensions, label);
+  static const ScreenedNameSet extensions(make_name_set(list_words(embedded::file_extension_list)));
+  return extensions.contains_ascii_lower(label);
 }
 
 }  // namespace tavel

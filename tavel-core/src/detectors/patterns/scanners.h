@@ -1,0 +1,116 @@
+// Hand-written searches for the pattern detector's fixed-shape patterns. Walking every pattern's
+// matches through RE2 costs a forward and a reverse DFA run per attempt, and on technical text
+// the patterns' literals ('.', ':', '-') are everywhere; these searches read the bytes once and
+// reproduce the pattern's own leftmost-first, non-overlapping matches exactly.
+//
+// Each pattern's classes are ASCII except `\d` (any Nd digit, several bytes in UTF-8). Where a
+// decision would depend on whether a non-ASCII character is such a digit, the search hands over
+// to the pattern itself, from a position before which it has proved that no match starts.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "regex_dialect.h"
+
+namespace tavel {
+
+// A text to scan, with the positions of the separator bytes several scanners walk ('.', ':', '-'
+// and '/'). On technical text these bytes stand a few dozen bytes apart, so a library search per
+// occurrence and per scanner cost more than the scanners' own work: each byte's positions are
+// found once, on first use, and shared (unless a byte is so frequent that its list would weigh
+// more than an eighth of the text: that byte is then searched directly). One per detector run: not
+// safe to share between threads (the lookups keep a cursor per byte).
+class ScanText {
+ public:
+  // `index_separators` = false searches the text directly, as texts beyond 4 GiB always are.
+  explicit ScanText(std::string_view text, bool index_separators = true);
+
+  std::string_view text() const { return text_; }
+
+  // The position of the first byte `c` at or after `from`, or npos: what text().find(c, from)
+  // gives. Walking forward costs a step per occurrence passed.
+  std::size_t find(char c, std::size_t from) const {
+    const int slot = separator_slot(c);
+    if (slot < 0 || !indexed_) return text_.find(c, from);
+    Occurrences& occurrences = separators_[static_cast<std::size_t>(slot)];
+    if (!occurrences.found ||
+        (occurrences.cursor > 0 && occurrences.positions[occurrences.cursor - 1] >= from)) {
+      seek(occurrences, c, from);
+    }
+    if (occurrences.dense) return text_.find(c, from);
+    const std::vector<std::uint32_t>& positions = occurrences.positions;
+    std::size_t k = occurrences.cursor;
+    while (k < positions.size() && positions[k] < from) ++k;
+    occurrences.cursor = k;
+    return k < positions.size() ? positions[k] : std::string_view::npos;
+  }
+
+ private:
+  struct Occurrences {
+    bool found = false;
+    bool dense = false;  // too many to keep: searched in the text instead
+    std::vector<std::uint32_t> positions;
+    std::size_t cursor = 0;  // where the last lookup stopped
+  };
+
+  // The slot of an indexed separator byte, or -1.
+  static constexpr int separator_slot(char c) {
+    switch (c) {
+      case '.':
+        return 0;
+      case ':':
+        return 1;
+      case '-':
+        return 2;
+      case '/':
+        return 3;
+      default:
+        return -1;
+    }
+  }
+
+  // Finds the byte's positions on first use, and moves the cursor back for a lookup behind it.
+  void seek(Occurrences& occurrences, char c, std::size_t from) const;
+
+  std::string_view text_;
+  bool indexed_;
+  mutable std::array<Occurrences, 4> separators_;
+};
+
+// Sets `match` to the first match of `pattern` that starts at or after `pos` and returns true, or
+// returns false when there is none: exactly what `pattern.next_match` finds, for a pattern that
+// never matches the empty string. `pattern` is asked only where the bytes cannot decide.
+using MatchScanner = bool (*)(const Pattern& pattern, const ScanText& scan, std::size_t pos,
+                              Span& match);
+
+// `[a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+`
+bool scan_url(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `\d{1,3}(?:\.\d{1,3}){3}/\d{1,2}`
+bool scan_cidr4(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3}`
+bool scan_cidr6(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `\d{1,3}(?:\.\d{1,3}){3}`
+bool scan_ipv4(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}`
+bool scan_ipv6(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `[A-Za-z0-9._%+\-]+@` followed by a domain name as below.
+bool scan_email(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// Two or more labels `[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?` joined by '.'.
+bool scan_domain(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `[0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5}`
+bool scan_mac(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}`
+bool scan_uuid(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+
+// `0[1-9](?:[ .\-]?\d{2}){4}`
+bool scan_phone_fr(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// `/(?:home|Users)/([A-Za-z0-9._\-]+)`
+bool scan_home_path(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match);
+// The capture group of a home path match: the user name after the match's second '/'.
+Span home_path_user(std::string_view text, Span match);
+
+}  // namespace tavel
