@@ -71,6 +71,8 @@ class TokenClass {
     for (const char c : punctuation) members_[static_cast<unsigned char>(c)] = true;
   }
 
+  // Whether the byte belongs to the class (the folded letters are not bytes).
+  constexpr bool contains(unsigned char byte) const { return members_[byte]; }
   // The byte length of the member character at `at`, or 0.
   std::size_t char_length(std::string_view text, std::size_t at) const;
   // The greedy run of at most `max_chars` members from `at`.
