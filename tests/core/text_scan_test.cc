@@ -94,6 +94,8 @@ TEST(TextScan, TokenClassesAreTheDialectsClasses) {
       {"._-=", true, "(?i)[A-Za-z0-9._\\-=]"},
       {"+/=", true, "(?i)[A-Za-z0-9+/=]"},
       {"_-.+/=", true, "(?i)[A-Za-z0-9_\\-\\.+/=]"},
+      {"_.-", true, "(?i)[a-z0-9_.\\-]"},
+      {"+/_-", false, "[A-Za-z0-9+/_\\-]"},
   };
   for (const Case& c : cases) {
     const TokenClass token_class(c.punctuation, c.folded);
@@ -120,6 +122,22 @@ TEST(TextScan, TruncatedOrBrokenSequencesAreNoCharacter) {
                               0, "key"),
             5u);
   EXPECT_EQ(skip_white_space(" \xC2\xA0\xE3\x80\x80x", 0), 6u);
+  EXPECT_EQ(white_space_start_before("x \xC2\xA0\xE3\x80\x80", 7), 1u);
+  EXPECT_EQ(white_space_start_before("\xE2\x80\x80", 3), 0u);
+  EXPECT_EQ(white_space_start_before("\x80\x80", 2), 2u);
+  EXPECT_EQ(match_folded_word_before("xPa\xC5\xBF"
+                                     "S",
+                                     6, "pass"),
+            1u);
+  EXPECT_EQ(match_folded_word_before("a\xE2\x84\xAA"
+                                     "ey",
+                                     6, "key"),
+            1u);
+  EXPECT_EQ(match_folded_word_before("ey", 2, "key"), kNone);
+  EXPECT_EQ(match_folded_word_before("\xBF"
+                                     "ey",
+                                     3, "sey"),
+            kNone);
 }
 
 TEST(TextScan, RunsStopAtTheirLimit) {

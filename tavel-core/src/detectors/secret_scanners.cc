@@ -230,21 +230,6 @@ class ApiKeyAssignment final : public RuleScanner {
     return at < text.size() && kWordByte.char_length(text, at) == 1;
   }
 
-  // Where the run of white space that ends at `end` starts.
-  static std::size_t white_space_start_before(std::string_view text, std::size_t end) {
-    for (;;) {
-      std::size_t length = 0;
-      for (const std::size_t candidate : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-        if (end >= candidate && white_space_length(text, end - candidate) == candidate) {
-          length = candidate;
-          break;
-        }
-      }
-      if (length == 0) return end;
-      end -= length;
-    }
-  }
-
   // Every key name ends with "key", "token" or "secret".
   static bool plausible_name_end(std::string_view text, std::size_t end) {
     return byte_is(text, end - 2, "eE") && byte_is(text, end - 1, "yYnNtT");

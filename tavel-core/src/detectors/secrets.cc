@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "detectors/secret_rule_file.h"
+#include "detectors/started_search.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -25,25 +26,27 @@ CoreError invalid_rule(std::string message) {
 template <typename Report>
 void scan_rule(const SecretRule& rule, std::string_view text, Report&& report) {
   const RuleScanner& scanner = *rule.scanner;
-  const bool with_groups = rule.group > 0;
-  PatternMatch match;
+  const auto next_start = [&scanner](std::string_view t, std::size_t from) {
+    return scanner.next_start(t, from);
+  };
+  if (!scanner.decides()) {
+    const bool with_groups = rule.group > 0;
+    for_each_match_from(*rule.pattern, text, with_groups, next_start, [&](const PatternMatch& m) {
+      report(with_groups ? m.groups[rule.group - 1] : std::optional<Span>(m.whole));
+    });
+    return;
+  }
   ScannedMatch scanned;
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    const std::size_t start = scanner.next_start(text, pos);
+    const std::size_t start = next_start(text, pos);
     if (start == std::string_view::npos) return;
-    if (scanner.decides()) {
-      if (!scanner.match_at(text, start, scanned)) {
-        pos = start + 1;
-        continue;
-      }
-      report(std::optional<Span>(scanned.reported));
-      pos = scanned.whole.end;
+    if (!scanner.match_at(text, start, scanned)) {
+      pos = start + 1;
       continue;
     }
-    if (!rule.pattern->next_match(text, start, with_groups, match)) return;
-    report(with_groups ? match.groups[rule.group - 1] : std::optional<Span>(match.whole));
-    pos = match.whole.end;
+    report(std::optional<Span>(scanned.reported));
+    pos = scanned.whole.end;
   }
 }
 

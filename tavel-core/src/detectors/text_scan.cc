@@ -1,5 +1,8 @@
 #include "detectors/text_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -86,6 +89,7 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
 
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
                                  std::string_view last_letters) {
+  assert(!last_letters.empty() && last_letters.size() <= kMaxLastLetters);
   const auto may_end_word = [&](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x21 || u > 0x7F || last_letters.find(static_cast<char>(c | 0x20)) != kNone;
@@ -97,18 +101,27 @@ std::size_t find_separator_after(std::string_view text, std::size_t from, char a
   const __m128i want_b = _mm_set1_epi8(b);
   const __m128i fold_bits = _mm_set1_epi8(0x20);
   const __m128i below = _mm_set1_epi8(0x21);  // signed: bytes from 0x80 count as below too
-  for (; at + 16 <= size; at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const int separators =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, want_a), _mm_cmpeq_epi8(here, want_b)));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at - 1));
+  __m128i letters[kMaxLastLetters];
+  for (std::size_t i = 0; i < kMaxLastLetters; ++i) {
+    letters[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
+  }
+  const auto block_mask = [&](std::size_t block) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block - 1));
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(here, want_a), _mm_cmpeq_epi8(here, want_b));
     const __m128i folded = _mm_or_si128(before, fold_bits);
-    __m128i ends = _mm_cmplt_epi8(before, below);
-    for (const char letter : last_letters) {
-      ends = _mm_or_si128(ends, _mm_cmpeq_epi8(folded, _mm_set1_epi8(letter)));
-    }
-    const int mask = separators & _mm_movemask_epi8(ends);
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(before, below), _mm_cmpeq_epi8(folded, letters[0])),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(folded, letters[1]), _mm_cmpeq_epi8(folded, letters[2])),
+            _mm_cmpeq_epi8(folded, letters[3])));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
+  };
+  for (; at + 32 <= size; at += 32) {
+    const unsigned mask = block_mask(at) | (block_mask(at + 16) << 16);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
   for (; at < size; ++at) {
@@ -155,6 +168,20 @@ std::size_t skip_white_space(std::string_view text, std::size_t at) {
   return at;
 }
 
+std::size_t white_space_start_before(std::string_view text, std::size_t end) {
+  for (;;) {
+    std::size_t length = 0;
+    for (const std::size_t candidate : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      if (end >= candidate && white_space_length(text, end - candidate) == candidate) {
+        length = candidate;
+        break;
+      }
+    }
+    if (length == 0) return end;
+    end -= length;
+  }
+}
+
 std::size_t folded_letter_length(std::string_view text, std::size_t at, char lower) {
   if (at >= text.size()) return 0;
   const char c = text[at];
@@ -194,6 +221,24 @@ ClassRun TokenClass::run(std::string_view text, std::size_t at, std::size_t max_
     ++run.chars;
   }
   return run;
+}
+
+std::size_t match_folded_word_before(std::string_view text, std::size_t end,
+                                     std::string_view lower) {
+  for (std::size_t i = lower.size(); i-- > 0;) {
+    // A letter's encodings end in different bytes (ASCII, 0xBF, 0xAA), so one at most fits.
+    const char want = lower[i];
+    if (end >= 1 && (text[end - 1] == want || text[end - 1] == ascii_upper(want))) {
+      end -= 1;
+    } else if (want == 's' && end >= 2 && holds_at(text, end - 2, kLongS)) {
+      end -= 2;
+    } else if (want == 'k' && end >= 3 && holds_at(text, end - 3, kKelvinSign)) {
+      end -= 3;
+    } else {
+      return kNone;
+    }
+  }
+  return end;
 }
 
 }  // namespace tavel

@@ -32,8 +32,10 @@ std::size_t find_either(std::string_view text, std::size_t from, char a, char b)
 std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, bool folded);
 
 // The first position i at or after `from` where text[i] is `a` or `b` and the byte before could end
-// a word of `last_letters` (lower-case ASCII letters, in either case) or a white space character:
-// a letter of the set, or a byte below 0x21 or above 0x7F. Callers check what they find.
+// a word of `last_letters` (one to kMaxLastLetters lower-case ASCII letters, in either case) or a
+// white space character: a letter of the set, or a byte below 0x21 or above 0x7F. Callers check
+// what they find.
+constexpr std::size_t kMaxLastLetters = 4;
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
                                  std::string_view last_letters);
 
@@ -44,6 +46,11 @@ std::size_t white_space_length(std::string_view text, std::size_t at);
 // The end of the run of White_Space characters starting at `at`.
 std::size_t skip_white_space(std::string_view text, std::size_t at);
 
+// The start of the run of White_Space characters ending at `end`. Walking back is unambiguous:
+// the last byte of a one-byte space is ASCII, a two-byte space has 0xC2 before its last byte and a
+// three-byte one a continuation byte.
+std::size_t white_space_start_before(std::string_view text, std::size_t end);
+
 // The byte length of the letter at `at` when a case-insensitive pattern letter `lower` matches it
 // (under simple case folding 'k' also matches U+212A KELVIN SIGN and 's' U+017F LATIN SMALL
 // LETTER LONG S; every other ASCII letter only its two cases), or 0.
@@ -52,6 +59,10 @@ std::size_t folded_letter_length(std::string_view text, std::size_t at, char low
 // The end of `lower` (lower-case ASCII letters and other ASCII bytes compared as they are) matched
 // at `at` under simple case folding as folded_letter_length does, or npos.
 std::size_t match_folded_word(std::string_view text, std::size_t at, std::string_view lower);
+
+// The start of `lower` matched so under simple case folding, ending exactly at `end`, or npos.
+std::size_t match_folded_word_before(std::string_view text, std::size_t end,
+                                     std::string_view lower);
 
 // The greedy run of a class's characters from a position.
 struct ClassRun {
