@@ -157,8 +157,8 @@ TEST(TextScan, RunsStopAtTheirLimit) {
 TEST(TextScan, SearchesMatchPlainLoops) {
   std::mt19937 random(7);
   const std::string alphabet = std::string("aAbBzZk_K-:= \t\x80\xE2\xFF\x7F\x20\x21yYnNtT") + '\0';
-  for (int round = 0; round < 3000; ++round) {
-    std::string text(random() % 70, ' ');
+  for (int round = 0; round < 1500; ++round) {
+    std::string text(random() % 160, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const std::string_view view(text);
     for (std::size_t from = 0; from <= text.size() + 1; ++from) {

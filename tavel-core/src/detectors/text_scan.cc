@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -71,14 +72,23 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
   const __m128i want_a = _mm_set1_epi8(static_cast<char>(a | fold));
   const __m128i want_b = _mm_set1_epi8(static_cast<char>(b | fold));
   const __m128i fold_bits = _mm_set1_epi8(fold);
-  for (; at + 17 <= size; at += 16) {
-    const auto* bytes = reinterpret_cast<const __m128i*>(text.data() + at);
-    const __m128i first = _mm_or_si128(_mm_loadu_si128(bytes), fold_bits);
-    const __m128i second = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 1)), fold_bits);
-    const int mask = _mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(first, want_a), _mm_cmpeq_epi8(second, want_b)));
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  // 64 bytes a step: a pair at i is `a` at i with `b` at i + 1, the byte after the block included.
+  for (; at + 65 <= size; at += 64) {
+    std::uint64_t firsts = 0;
+    std::uint64_t seconds = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * k)), fold_bits);
+      firsts |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_a))))
+                << (16 * k);
+      seconds |= static_cast<std::uint64_t>(
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_b))))
+                 << (16 * k);
+    }
+    const std::uint64_t next = (text[at + 64] | fold) == (b | fold) ? 1 : 0;
+    const std::uint64_t pairs = firsts & ((seconds >> 1) | (next << 63));
+    if (pairs != 0) return at + static_cast<std::size_t>(__builtin_ctzll(pairs));
   }
 #endif
   for (; at + 1 < size; ++at) {
