@@ -54,6 +54,7 @@ std::size_t find_literal(std::string_view text, std::size_t from, std::string_vi
 
 std::size_t find_folded_literal(std::string_view text, std::size_t from, std::string_view lower,
                                 std::size_t probe) {
+  assert(probe + 1 < lower.size());
   if (lower.size() > text.size()) return kNone;
   const std::size_t last = text.size() - lower.size() + probe;
   for (std::size_t at = from + probe; at <= last; ++at) {

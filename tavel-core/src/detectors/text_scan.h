@@ -13,7 +13,8 @@ namespace tavel {
 std::size_t find_literal(std::string_view text, std::size_t from, std::string_view literal,
                          std::size_t probe);
 
-// The same for `lower`, a lower-case ASCII literal, compared in any ASCII case.
+// The same for `lower`, a lower-case ASCII literal of at least two bytes (`probe` + 1 among them),
+// compared in any ASCII case.
 std::size_t find_folded_literal(std::string_view text, std::size_t from, std::string_view lower,
                                 std::size_t probe);
 
