@@ -136,6 +136,20 @@ std::vector<Candidate> plain_entropy(const EntropySettings& settings, std::strin
   return found;
 }
 
+TEST(EntropyDetector, LongRunsMatchThePlainSearch) {
+  for (const std::string& text : {std::string(300000, 'a'), std::string(300000, '='),
+                                  std::string(20000, 'x') + "==" + std::string(20000, 'Y')}) {
+    EXPECT_EQ(detect_entropy({0.0, 16}, text).candidates.size(),
+              plain_entropy({0.0, 16}, text).size());
+  }
+  std::string mixed;
+  for (int i = 0; i < 40000; ++i) mixed += "Ab1Cd2Ef3Gh4Ij5Kl6=="[i % 20];
+  const auto expected = plain_entropy({1.0, 16}, mixed);
+  const auto actual = detect_entropy({1.0, 16}, mixed).candidates;
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(actual[i].end, expected[i].end);
+}
+
 // Runs around the 16-byte minimum and the length settings, split by '=', white space, other
 // punctuation and non-ASCII bytes (broken sequences included).
 TEST(EntropyDetector, RandomTextsMatchThePlainSearch) {

@@ -152,6 +152,34 @@ TEST(SecretScanners, LimitsAndFoldingCornersMatchThePattern) {
   for (const std::string& text : texts) expect_same_candidates(text);
 }
 
+// Long texts made of what scanners look for, over and over: results still equal, and each scanner
+// stays linear (a search that restarted inside every run would not finish).
+TEST(SecretScanners, LongRepetitiveTextsMatchThePattern) {
+  const std::string eight = repeated("a", 8);
+  const std::vector<std::string> texts = {
+      repeated("eyJ", 100000),
+      "eyJ" + eight + ".eyJ" + repeated("eyJ", 60000),
+      repeated("eyJ" + eight + ".", 20000),
+      repeated(":", 200000),
+      repeated("=", 200000),
+      repeated("api_key ", 30000) + "=" + eight,
+      repeated(" ", 200000) + "=" + eight + eight,
+      "api_key" + repeated("\xC2\xA0", 100000) + "=" + repeated("\xE3\x80\x80", 50000) + eight,
+      repeated("authorization", 20000),
+      "authorization" + repeated(" ", 200000) + ":" + repeated(" ", 100000) + "bearer " + eight,
+      repeated("Authorization: Bearer " + eight + " ", 5000),
+      repeated("sk_live_", 30000),
+      repeated("k_", 100000),
+      repeated("AccountKey=", 20000),
+      repeated("api_key=", 30000),
+      repeated("aws_access_key", 20000),
+  };
+  for (const std::string& text : texts) {
+    expect_same_candidates(text);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Rule-shaped pieces, each part picked from its choices ("#" is a run of token characters whose
 // length straddles the rules' bounds), mixed with loose fragments: white space of all kinds,
 // folded letters, odd bytes and other scripts' characters.

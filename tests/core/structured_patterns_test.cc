@@ -114,6 +114,27 @@ TEST(StructuredPatterns, CornerCasesMatchThePlainSearch) {
   }
 }
 
+// Long texts made of what the scanners look for, over and over: results still equal, and each
+// scanner stays linear.
+TEST(StructuredPatterns, LongRepetitiveTextsMatchThePlainSearch) {
+  const auto repeated = [](std::string_view unit, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  const std::vector<std::string> texts = {
+      repeated("password", 30000) + "=v", repeated("a", 300000) + "password=v",
+      repeated("password=", 30000),       repeated("user name ", 20000) + ": v",
+      repeated(" ", 200000) + "=host",    repeated("--password", 20000),
+      repeated("jdbc:", 50000),           repeated(":", 200000),
+  };
+  std::vector<std::size_t> counts(kStructuredPatternCount);
+  for (const std::string& text : texts) {
+    expect_same_matches(text, counts);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(StructuredPatterns, RandomTextsMatchThePlainSearch) {
   const std::vector<std::string> pieces = {"password",
                                            "PassWd",

@@ -100,6 +100,9 @@ class JsonWebToken final : public RuleScanner {
     return find_literal(text, from, "eyJ", 1);
   }
   bool decides() const override { return true; }
+  // The first part's run holds no '.', so a token that starts inside it ends its first part where
+  // this one does and fails as this one does: the search resumes past it, which keeps long runs
+  // full of "eyJ" linear.
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
     std::size_t at = start;
     for (const std::string_view opening : {"eyJ", "eyJ", ""}) {
@@ -109,6 +112,7 @@ class JsonWebToken final : public RuleScanner {
       }
       if (!holds_at(text, at, opening)) return false;
       const ClassRun part = kTokenPart.run(text, at + opening.size());
+      if (at == start) match.resume = part.end - 2;  // "eyJ" at or after it pokes out of the run
       if (part.chars < 8) return false;
       at = part.end;
     }

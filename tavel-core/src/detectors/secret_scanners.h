@@ -18,6 +18,9 @@ namespace tavel {
 struct ScannedMatch {
   Span whole;
   Span reported;  // the rule's reported group, or the whole match
+  // After a failed match_at: where the search for the next start goes on. The caller sets it to
+  // the start + 1; a scanner moves it further when no match can start in between.
+  std::size_t resume = 0;
 };
 
 // Immutable, shared by all threads.

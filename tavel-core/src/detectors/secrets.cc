@@ -41,8 +41,9 @@ void scan_rule(const SecretRule& rule, std::string_view text, Report&& report) {
   while (pos <= text.size()) {
     const std::size_t start = next_start(text, pos);
     if (start == std::string_view::npos) return;
+    scanned.resume = start + 1;
     if (!scanner.match_at(text, start, scanned)) {
-      pos = start + 1;
+      pos = scanned.resume;
       continue;
     }
     report(std::optional<Span>(scanned.reported));
