@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -90,6 +93,47 @@ TEST(DictionaryDetector, NothingToFind) {
   EXPECT_EQ(found({term("", KindTag::kProject, {""})}, "acme"), Founds{});
   EXPECT_EQ(found({term("acme")}, ""), Founds{});
   EXPECT_TRUE(detect_dictionary({term("acme")}, "acme").alerts.empty());
+}
+
+// The fast path for lines whose only cased characters are ASCII letters must give exactly the
+// full Unicode lower case: each scalar value on its own line, then random lines mixing ASCII
+// letters with characters that change (İ, Σ in and out of final position, ẞ, É), that do not (é,
+// ß, ǅ's lower form, U+FFFD) and broken sequences.
+TEST(DictionaryLowerCase, EqualsTheFullUnicodeLowerCase) {
+  std::string every;
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == U'\n') continue;
+    append_utf8(c, every);
+    every += '\n';
+  }
+  EXPECT_TRUE(lower_case_by_line(every) == unicode_lower(every));
+
+  const std::vector<std::string> pieces = {"A",
+                                           "z",
+                                           "Q",
+                                           " ",
+                                           "\n",
+                                           "-",
+                                           "\xC4\xB0",
+                                           "\xCE\xA3",
+                                           "\xCE\xB1",
+                                           "\xE1\xBA\x9E",
+                                           "\xC3\x89",
+                                           "\xC3\xA9",
+                                           "\xC3\x9F",
+                                           "\xC7\x86",
+                                           "\xEF\xBF\xBD",
+                                           "\xFF",
+                                           "\xC3",
+                                           "\xE2\x84\xAA",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xED\xA0\x80"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t i = random() % 12; i > 0; --i) text += pieces[random() % pieces.size()];
+    ASSERT_EQ(lower_case_by_line(text), unicode_lower(text)) << testing::PrintToString(text);
+  }
 }
 
 }  // namespace

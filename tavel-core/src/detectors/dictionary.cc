@@ -4,8 +4,13 @@
 // lands inside a character (two characters changing length in opposite directions) is dropped.
 #include "detectors/dictionary.h"
 
+#include <unicode/uchar.h>
+
+#include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "detectors/text_scan.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -19,7 +24,7 @@ void find_needle(std::string_view text, std::string_view haystack, std::string_v
                  const EntityKind& kind, std::vector<Candidate>& out) {
   std::size_t pos = 0;
   while (true) {
-    const std::size_t start = haystack.find(needle, pos);
+    const std::size_t start = find_literal(haystack, pos, needle, 0);
     if (start == std::string_view::npos) return;
     const std::size_t end = start + needle.size();
     pos = end;
@@ -29,20 +34,27 @@ void find_needle(std::string_view text, std::string_view haystack, std::string_v
   }
 }
 
-// The full lower-case form of the text, line by line: most lines are ASCII and skip the ICU round
-// trip, and a line feed is neither cased nor case-ignorable, so no context-dependent mapping (the
-// final sigma) reaches across it and the result equals lower-casing the whole text at once.
-std::string lower_case_by_line(std::string_view text) {
-  std::string lower;
-  lower.reserve(text.size());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t newline = text.find('\n', start);
-    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-    lower += unicode_lower(text.substr(start, end - start));
-    start = end;
+// True when lower-casing changes no character of `line` but ASCII letters: every other character
+// is valid UTF-8 and its own simple lower case. Its full lower case is then the same, as the only
+// character whose full mapping differs from its simple one (U+0130) and the only one mapped by
+// context (U+03A3, final sigma) both have other simple lower cases.
+bool only_ascii_letters_change(std::string_view line) {
+  std::size_t at = 0;
+  for (std::uint64_t word = 0; at + sizeof word <= line.size(); at += sizeof word) {
+    std::memcpy(&word, line.data() + at, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
   }
-  return lower;
+  while (at < line.size()) {
+    if ((static_cast<unsigned char>(line[at]) & 0x80) == 0) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    const char32_t c = decode_utf8(line, at, &length);
+    if (c == 0xFFFD || u_tolower(static_cast<UChar32>(c)) != static_cast<UChar32>(c)) return false;
+    at += length;
+  }
+  return true;
 }
 
 bool has_needle(const std::vector<DictionaryTerm>& terms) {
@@ -58,6 +70,30 @@ bool has_needle(const std::vector<DictionaryTerm>& terms) {
 }  // namespace
 
 std::string_view dictionary_name() { return "dictionary"; }
+
+// A line feed is neither cased nor case-ignorable, so no context-dependent mapping (the final
+// sigma) reaches across it and lowering line by line equals lowering the whole text at once.
+std::string lower_case_by_line(std::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t newline = text.find('\n', start);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::string_view line = text.substr(start, end - start);
+    if (only_ascii_letters_change(line)) {
+      const std::size_t first = lower.size();
+      lower += line;
+      for (std::size_t i = first; i < lower.size(); ++i) {
+        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] + 0x20);
+      }
+    } else {
+      lower += unicode_lower(line);
+    }
+    start = end;
+  }
+  return lower;
+}
 
 DetectorOutput detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text) {
   DetectorOutput output;

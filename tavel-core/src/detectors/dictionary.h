@@ -2,6 +2,7 @@
 // reported with the term's kind and full confidence.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,9 @@ std::string_view dictionary_name();
 // the text keeps its byte length, and is exact otherwise; the mode holds for the whole text.
 // Candidates come in term, needle, position order. Never fails; no alerts.
 DetectorOutput detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text);
+
+// unicode_lower(text), computed line by line so that lines whose only cased characters are ASCII
+// letters skip the ICU round trip. The text searched when ignoring case.
+std::string lower_case_by_line(std::string_view text);
 
 }  // namespace tavel

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "detectors/secret_rule_file.h"
+#include "detectors/started_search.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -18,6 +19,36 @@ constexpr std::string_view kRuleFileName = "secrets.toml";
 
 CoreError invalid_rule(std::string message) {
   return CoreError::invalid_rule(std::string(kRuleFileName), std::move(message));
+}
+
+// The successive matches of a rule through its scanner: each search starts where the scanner
+// says a match can, and scanned patterns never match empty text.
+template <typename Report>
+void scan_rule(const SecretRule& rule, std::string_view text, Report&& report) {
+  const RuleScanner& scanner = *rule.scanner;
+  const auto next_start = [&scanner](std::string_view t, std::size_t from) {
+    return scanner.next_start(t, from);
+  };
+  if (!scanner.decides()) {
+    const bool with_groups = rule.group > 0;
+    for_each_match_from(*rule.pattern, text, with_groups, next_start, [&](const PatternMatch& m) {
+      report(with_groups ? m.groups[rule.group - 1] : std::optional<Span>(m.whole));
+    });
+    return;
+  }
+  ScannedMatch scanned;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t start = next_start(text, pos);
+    if (start == std::string_view::npos) return;
+    scanned.resume = start + 1;
+    if (!scanner.match_at(text, start, scanned)) {
+      pos = scanned.resume;
+      continue;
+    }
+    report(std::optional<Span>(scanned.reported));
+    pos = scanned.whole.end;
+  }
 }
 
 }  // namespace
@@ -35,11 +66,12 @@ Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text
       return fail(
           invalid_rule("règle " + spec.id + " : groupe " + std::to_string(group) + " inexistant"));
     }
-    re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    const RuleScanner* scanner = find_rule_scanner(spec.pattern);
+    if (scanner == nullptr) re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
     set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
-                         spec.confidence.value_or(1.0f)});
+                         spec.confidence.value_or(1.0f), scanner});
   }
-  set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
+  if (!re2_texts.empty()) set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
   return set;
 }
 
@@ -66,20 +98,27 @@ std::string_view secrets_name() { return "secrets"; }
 
 DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
   DetectorOutput output;
+  // One flag per rule without a scanner, in rule order.
   const std::vector<bool> may_match =
       set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
-  for (std::size_t i = 0; i < set.rules.size(); ++i) {
-    if (!may_match[i]) continue;
-    const SecretRule& rule = set.rules[i];
-    const bool with_groups = rule.group > 0;
+  std::size_t unscanned = 0;
+  for (const SecretRule& rule : set.rules) {
+    if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
     // Built once per rule, copied into each of its candidates.
     const std::string label = "secret:" + rule.id;
     const EntityKind kind = EntityKind::secret(ascii_upper(rule.kind));
-    rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
-      const std::optional<Span> span = with_groups ? match.groups[rule.group - 1] : match.whole;
+    const auto report = [&](const std::optional<Span>& span) {
       if (!span || span->end <= span->start) return;
       output.candidates.push_back({label, kind, span->start, span->end, rule.confidence});
-    });
+    };
+    if (rule.scanner != nullptr) {
+      scan_rule(rule, text, report);
+    } else {
+      const bool with_groups = rule.group > 0;
+      rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
+        report(with_groups ? match.groups[rule.group - 1] : match.whole);
+      });
+    }
   }
   return output;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "detectors/rule_prefilter.h"
+#include "detectors/secret_scanners.h"
 #include "regex_dialect.h"
 #include "tavel/result.h"
 #include "tavel/types.h"
@@ -26,10 +27,12 @@ struct SecretRule {
   std::unique_ptr<const Pattern> pattern;
   std::size_t group = 0;
   float confidence = 1.0f;
+  // The hand-written scanner of this exact pattern, if the engine has one (null: plain search).
+  const RuleScanner* scanner = nullptr;
 };
 
 // The rules in file order (the order in which they run), and a prefilter that finds in one pass
-// which rules can match a text at all (none: every rule runs).
+// which of the rules without a scanner can match a text at all (none: every such rule runs).
 struct SecretRuleSet {
   std::vector<SecretRule> rules;
   std::unique_ptr<const RulePrefilter> prefilter;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "regex_dialect.h"
+#include "detectors/structured_patterns.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -23,7 +23,7 @@ DetectorOutput detect_structured(std::string_view text);
 
 // Appends a candidate "structured:<name>" of `kind` over capture group 1 of each successive match
 // of `pattern` in `text`, unless the group took no part or holds a template value.
-void scan_key_value(std::string_view text, const Pattern& pattern, const EntityKind& kind,
+void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
                     std::string_view name, float confidence, std::vector<Candidate>& out);
 
 // True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or

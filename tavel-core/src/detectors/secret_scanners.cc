@@ -1,0 +1,334 @@
+// Why each scanner is exact, in short: a jump never passes a position where a match could start,
+// because every match starts with what the jump looks for; a scanner that decides matches walks
+// the pattern's own structure, where each repetition is greedy over a class that excludes what
+// follows it, so the pattern has one way to match at a given start and the walk takes it. The
+// case-insensitive patterns fold 'k' with U+212A and 's' with U+017F, in words and in classes
+// alike (text_scan.h). Tests compare every scanner with the plain pattern search.
+#include "detectors/secret_scanners.h"
+
+#include <array>
+#include <utility>
+
+#include "detectors/text_scan.h"
+#include "tavel/text.h"
+
+namespace tavel {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool byte_is(std::string_view text, std::size_t at, std::string_view choices) {
+  if (at >= text.size()) return false;
+  for (const char c : choices) {
+    if (text[at] == c) return true;
+  }
+  return false;
+}
+
+std::size_t skip_optional(std::string_view text, std::size_t at, std::string_view choices) {
+  return byte_is(text, at, choices) ? at + 1 : at;
+}
+
+// Every match starts with `literal`.
+class LiteralStart final : public RuleScanner {
+ public:
+  constexpr LiteralStart(std::string_view literal, std::size_t probe)
+      : literal_(literal), probe_(probe) {}
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    return find_literal(text, from, literal_, probe_);
+  }
+
+ private:
+  std::string_view literal_;
+  std::size_t probe_;
+};
+
+// (?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key…: jumps to where that key name stands.
+class AwsSecretKeyName final : public RuleScanner {
+ public:
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    for (std::size_t at = find_folded_literal(text, from, "aw", 0); at != kNone;
+         at = find_folded_literal(text, at + 1, "aw", 0)) {
+      if (key_name_at(text, at)) return at;
+    }
+    return kNone;
+  }
+
+ private:
+  static bool key_name_at(std::string_view text, std::size_t at) {
+    constexpr std::string_view kSeparators = "_-.";
+    at = match_folded_word(text, at, "aws");
+    if (at == kNone) return false;
+    at = skip_optional(text, at, kSeparators);
+    if (const std::size_t secret = match_folded_word(text, at, "secret"); secret != kNone) {
+      at = skip_optional(text, secret, kSeparators);
+    }
+    at = match_folded_word(text, at, "access");
+    if (at == kNone) return false;
+    return match_folded_word(text, skip_optional(text, at, kSeparators), "key") != kNone;
+  }
+};
+
+// (?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}
+class StripeKey final : public RuleScanner {
+ public:
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    for (std::size_t at = find_literal(text, from + 1, "k_", 0); at != kNone;
+         at = find_literal(text, at + 1, "k_", 0)) {
+      if (byte_is(text, at - 1, "sr")) return at - 1;
+    }
+    return kNone;
+  }
+  bool decides() const override { return true; }
+  bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
+    if (!byte_is(text, start, "sr") || !holds_at(text, start + 1, "k_")) return false;
+    if (!holds_at(text, start + 3, "live_") && !holds_at(text, start + 3, "test_")) return false;
+    const ClassRun key = kAlphanumeric.run(text, start + 8, 99);
+    if (key.chars < 20) return false;
+    match.whole = match.reported = {start, key.end};
+    return true;
+  }
+
+ private:
+  static constexpr TokenClass kAlphanumeric{"", false};
+};
+
+// eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}
+class JsonWebToken final : public RuleScanner {
+ public:
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    return find_literal(text, from, "eyJ", 1);
+  }
+  bool decides() const override { return true; }
+  // The first part's run holds no '.', so a token that starts inside it ends its first part where
+  // this one does and fails as this one does: the search resumes past it, which keeps long runs
+  // full of "eyJ" linear.
+  bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
+    std::size_t at = start;
+    for (const std::string_view opening : {"eyJ", "eyJ", ""}) {
+      if (at > start) {
+        if (!byte_is(text, at, ".")) return false;
+        ++at;
+      }
+      if (!holds_at(text, at, opening)) return false;
+      const ClassRun part = kTokenPart.run(text, at + opening.size());
+      if (at == start) match.resume = part.end - 2;  // "eyJ" at or after it pokes out of the run
+      if (part.chars < 8) return false;
+      at = part.end;
+    }
+    match.whole = match.reported = {start, at};
+    return true;
+  }
+
+ private:
+  static constexpr TokenClass kTokenPart{"_-", false};
+};
+
+// (?i)AccountKey=([A-Za-z0-9+/=]{60,100}), group 1.
+class AzureAccountKey final : public RuleScanner {
+ public:
+  // From each '=': the key name ends there, written with an ASCII 'k' or a Kelvin sign.
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    for (std::size_t equals = find_separator_after(text, from, '=', '=', "y"); equals != kNone;
+         equals = find_separator_after(text, equals + 1, '=', '=', "y")) {
+      for (const std::size_t length : {kName.size() + 2, kName.size()}) {
+        if (equals < from + length) continue;
+        if (match_folded_word(text, equals - length, kName) == equals) return equals - length;
+      }
+    }
+    return kNone;
+  }
+  bool decides() const override { return true; }
+  bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
+    const std::size_t name_end = match_folded_word(text, start, kName);
+    if (name_end == kNone || !byte_is(text, name_end, "=")) return false;
+    const ClassRun key = kKey.run(text, name_end + 1, 100);
+    if (key.chars < 60) return false;
+    match.whole = {start, key.end};
+    match.reported = {name_end + 1, key.end};
+    return true;
+  }
+
+ private:
+  static constexpr std::string_view kName = "accountkey";
+  static constexpr TokenClass kKey{"+/=", true};
+};
+
+// (?i)authorization\s*:\s*<scheme>\s+([A-Za-z0-9<punctuation>]{<min>,}), group 1.
+class AuthorizationHeader final : public RuleScanner {
+ public:
+  constexpr AuthorizationHeader(std::string_view scheme, std::string_view punctuation,
+                                std::size_t min_chars)
+      : scheme_(scheme), credential_(punctuation, true), min_chars_(min_chars) {}
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    return find_folded_literal(text, from, "authorization", 7);
+  }
+  bool decides() const override { return true; }
+  bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
+    if (!folded_equal(text, start, "authorization")) return false;
+    std::size_t at = skip_white_space(text, start + 13);
+    if (!byte_is(text, at, ":")) return false;
+    at = match_folded_word(text, skip_white_space(text, at + 1), scheme_);
+    if (at == kNone) return false;
+    const std::size_t value = skip_white_space(text, at);
+    if (value == at) return false;
+    const ClassRun credential = credential_.run(text, value);
+    if (credential.chars < min_chars_) return false;
+    match.whole = {start, credential.end};
+    match.reported = {value, credential.end};
+    return true;
+  }
+
+ private:
+  std::string_view scheme_;
+  TokenClass credential_;
+  std::size_t min_chars_;
+};
+
+// (?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|
+// client[_\-]?secret)\b\s*[:=]\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?, group 1.
+class ApiKeyAssignment final : public RuleScanner {
+ public:
+  // From each ':' or '=': the key name ends before the white space that precedes it. Key names
+  // hold no ':' or '=', so the first such byte of a match is its separator.
+  std::size_t next_start(std::string_view text, std::size_t from) const override {
+    for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
+         separator != kNone;
+         separator = find_separator_after(text, separator + 1, ':', '=', "ynt")) {
+      const std::size_t name_end = white_space_start_before(text, separator);
+      if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
+      const std::size_t first = name_end - std::min(name_end - from, kLongestName);
+      for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
+        if (key_name_end(text, at) == name_end) return at;
+      }
+    }
+    return kNone;
+  }
+  bool decides() const override { return true; }
+  bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
+    // The leading \b, as the dialect checks it: a Unicode word boundary at the start.
+    const bool before = start > 0 && is_regex_word_char(decode_utf8_before(text, start, nullptr));
+    const bool after = start < text.size() && is_regex_word_char(decode_utf8(text, start, nullptr));
+    if (before == after) return false;
+    const std::size_t name_end = key_name_end(text, start);
+    // The name ends with an ASCII letter, so the inner (ASCII) \b wants no ASCII word byte next.
+    if (name_end == kNone || is_ascii_word_byte(text, name_end)) return false;
+    std::size_t at = skip_white_space(text, name_end);
+    if (!byte_is(text, at, ":=")) return false;
+    at = skip_optional(text, skip_white_space(text, at + 1), kQuotes);
+    const ClassRun value = kValue.run(text, at, 120);
+    if (value.chars < 16) return false;
+    match.whole = {start, skip_optional(text, value.end, kQuotes)};
+    match.reported = {at, value.end};
+    return true;
+  }
+
+ private:
+  static constexpr std::string_view kQuotes = "\"'";
+  static constexpr std::size_t kShortestName = 6;  // apikey
+  static constexpr std::size_t kLongestName = 16;  // access_token with ſ, ſ and the Kelvin sign
+  static constexpr TokenClass kValue{"_-.+/=", true};
+  static constexpr TokenClass kWordByte{"_", false};
+
+  static bool is_ascii_word_byte(std::string_view text, std::size_t at) {
+    return at < text.size() && kWordByte.char_length(text, at) == 1;
+  }
+
+  // Every key name ends with "key", "token" or "secret".
+  static bool plausible_name_end(std::string_view text, std::size_t end) {
+    return byte_is(text, end - 2, "eE") && byte_is(text, end - 1, "yYnNtT");
+  }
+
+  // The end of the key name at `at`, or npos. The alternatives start differently, except
+  // "apikey", which the first one covers.
+  static std::size_t key_name_end(std::string_view text, std::size_t at) {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNames = {{
+        {"api", "key"},
+        {"access", "token"},
+        {"auth", "token"},
+        {"secret", "key"},
+        {"client", "secret"},
+    }};
+    for (const auto& [head, tail] : kNames) {
+      const std::size_t head_end = match_folded_word(text, at, head);
+      if (head_end != kNone)
+        return match_folded_word(text, skip_optional(text, head_end, "_-"), tail);
+    }
+    return kNone;
+  }
+};
+
+constexpr LiteralStart kAwsAccessKeyId{"A", 0};
+constexpr AwsSecretKeyName kAwsSecretAccessKey;
+constexpr LiteralStart kGithubToken{"gh", 0};
+constexpr LiteralStart kGithubFineGrainedPat{"github_pat_", 6};
+constexpr LiteralStart kGitlabPat{"glpat-", 0};
+constexpr LiteralStart kOpenaiKey{"sk-", 1};
+constexpr LiteralStart kOpenaiProjectKey{"sk-proj-", 6};
+constexpr LiteralStart kAnthropicKey{"sk-ant-", 1};
+constexpr LiteralStart kSlackToken{"xox", 0};
+constexpr LiteralStart kSlackWebhook{"https://hooks.slack.com/services/T", 11};
+constexpr LiteralStart kGoogleApiKey{"AIza", 2};
+constexpr LiteralStart kGcpPrivateKeyId{"\"private_key_id\"", 9};
+constexpr StripeKey kStripeKey;
+constexpr LiteralStart kNpmToken{"npm_", 2};
+constexpr LiteralStart kSendgridKey{"SG.", 1};
+constexpr LiteralStart kHuggingfaceToken{"hf_", 1};
+constexpr LiteralStart kTwilioApiKey{"SK", 0};
+constexpr JsonWebToken kJwt;
+constexpr LiteralStart kPrivateKeyPem{"-----BEGIN ", 5};
+constexpr AzureAccountKey kAzureStorageAccountKey;
+constexpr AuthorizationHeader kAuthorizationBearer{"bearer", "._-=", 16};
+constexpr AuthorizationHeader kAuthorizationBasic{"basic", "+/=", 12};
+constexpr ApiKeyAssignment kGenericApiKeyAssignment;
+
+struct KnownPattern {
+  std::string_view pattern;
+  const RuleScanner* scanner;
+};
+
+// The patterns of secrets.toml, as the file spells them.
+constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
+    {"(?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}", &kAwsAccessKeyId},
+    {R"re((?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key[^\n]{0,20}?["'']([A-Za-z0-9/+=]{40})["''])re",
+     &kAwsSecretAccessKey},
+    {"gh[pousr]_[A-Za-z0-9]{36,255}", &kGithubToken},
+    {"github_pat_[A-Za-z0-9_]{60,255}", &kGithubFineGrainedPat},
+    {R"re(glpat-[A-Za-z0-9_\-]{20,64})re", &kGitlabPat},
+    {R"re(sk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,}T3BlbkFJ[A-Za-z0-9_\-]{20,})re",
+     &kOpenaiKey},
+    {R"re(sk-proj-[A-Za-z0-9_\-]{74,})re", &kOpenaiProjectKey},
+    {R"re(sk-ant-(?:api|admin)[0-9]{2}-[A-Za-z0-9_\-]{80,120})re", &kAnthropicKey},
+    {R"re(xox[abeprs]-[A-Za-z0-9\-]{10,250})re", &kSlackToken},
+    {R"re(https://hooks\.slack\.com/services/T[A-Za-z0-9_]+/B[A-Za-z0-9_]+/[A-Za-z0-9_]{16,})re",
+     &kSlackWebhook},
+    {R"re(AIza[A-Za-z0-9_\-]{35})re", &kGoogleApiKey},
+    {R"re("private_key_id"\s*:\s*"([a-f0-9]{40})")re", &kGcpPrivateKeyId},
+    {"(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}", &kStripeKey},
+    {"npm_[A-Za-z0-9]{36}", &kNpmToken},
+    {R"re(SG\.[A-Za-z0-9_\-]{22}\.[A-Za-z0-9_\-]{43})re", &kSendgridKey},
+    {"hf_[A-Za-z0-9]{34}", &kHuggingfaceToken},
+    {"SK[0-9a-fA-F]{32}", &kTwilioApiKey},
+    {R"re(eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", &kJwt},
+    {"(?s)-----BEGIN (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----.*?"
+     "-----END (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----",
+     &kPrivateKeyPem},
+    {"(?i)AccountKey=([A-Za-z0-9+/=]{60,100})", &kAzureStorageAccountKey},
+    {R"re((?i)authorization\s*:\s*bearer\s+([A-Za-z0-9._\-=]{16,}))re", &kAuthorizationBearer},
+    {R"re((?i)authorization\s*:\s*basic\s+([A-Za-z0-9+/=]{12,}))re", &kAuthorizationBasic},
+    {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b\s*[:=]\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
+     &kGenericApiKeyAssignment},
+}};
+
+}  // namespace
+
+bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }
+
+const RuleScanner* find_rule_scanner(std::string_view pattern) {
+  for (const KnownPattern& known : kKnownPatterns) {
+    if (known.pattern == pattern) return known.scanner;
+  }
+  return nullptr;
+}
+
+}  // namespace tavel

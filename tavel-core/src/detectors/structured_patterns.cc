@@ -1,0 +1,154 @@
+// Three of the key patterns share a key prefix, so that db_password or spring.datasource.username
+// match through their last word, and a value suffix that allows white space (line breaks
+// included) around the ':' or '='. No pattern requires a word boundary: a key word may end a
+// longer word (OLDPWD=, superuser:).
+//
+// Where a key pattern's match can start: neither the prefix, nor a key name, nor white space holds
+// ':' or '=', so the first such byte of a match is its separator. From each separator, the white
+// space before it ends where the key name ends (every name ends with a letter); each name that
+// ends there, matched backwards, and the run of prefix characters before it give the earliest
+// start of a match with this separator. A match starting earlier would hold this separator in its
+// prefix or name, which it cannot.
+#include "detectors/structured_patterns.h"
+
+#include <algorithm>
+
+#include "detectors/text_scan.h"
+
+namespace tavel {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+constexpr std::string_view kKeyPrefix = "(?i)[a-z0-9_.\\-]*";
+constexpr std::string_view kValueSuffix = R"(\s*[:=]\s*["']?([^\s;,&"'#\}]+)["']?)";
+constexpr std::string_view kHostValueSuffix = R"(\s*[:=]\s*["']?([^\s;,&"'#\}/]+)["']?)";
+
+std::string key_pattern(std::string_view key_words, std::string_view suffix) {
+  return std::string(kKeyPrefix) + std::string(key_words) + std::string(suffix);
+}
+
+// The key prefix's class: (?i)[a-z0-9_.\-].
+constexpr TokenClass kPrefixClass{"_.-", true};
+
+// A key name as the patterns spell it: `head`, then optionally one byte of `separators` and
+// `tail` (user[_\-. ]?name).
+struct KeyName {
+  std::string_view head;
+  std::string_view separators = {};
+  std::string_view tail = {};
+};
+
+constexpr KeyName kPasswordNames[] = {{"password"},    {"passwd"},       {"passphrase"}, {"pwd"},
+                                      {"requirepass"}, {"mot_de_passe"}, {"motdepasse"}, {"mdp"}};
+constexpr KeyName kUsernameNames[] = {
+    {"username"}, {"user", "_-. ", "name"}, {"user", "_-. ", "id"},
+    {"userid"},   {"utilisateur"},          {"user"},
+    {"uid"}};
+constexpr KeyName kHostNames[] = {
+    {"hostname"}, {"host"}, {"server"}, {"serveur"}, {"data", "_- ", "source"}};
+
+constexpr std::string_view kCliOptions[] = {"requirepass", "password",   "passwd",
+                                            "pwd",         "auth-token", "api-key"};
+
+// The earliest start of `name` matched backwards so that it ends at `end`, or npos.
+std::size_t name_start(std::string_view text, std::size_t end, const KeyName& name) {
+  if (name.tail.empty()) return match_folded_word_before(text, end, name.head);
+  const std::size_t tail = match_folded_word_before(text, end, name.tail);
+  if (tail == kNone) return kNone;
+  std::size_t start = match_folded_word_before(text, tail, name.head);
+  if (tail > 0 && name.separators.find(text[tail - 1]) != kNone) {
+    start = std::min(start, match_folded_word_before(text, tail - 1, name.head));
+  }
+  return start;
+}
+
+// The start of the run of prefix characters that ends at `end`.
+std::size_t prefix_run_start(std::string_view text, std::size_t end) {
+  for (;;) {
+    std::size_t length = 0;
+    for (const std::size_t candidate : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      if (end >= candidate && kPrefixClass.char_length(text, end - candidate) == candidate) {
+        length = candidate;
+        break;
+      }
+    }
+    if (length == 0) return end;
+    end -= length;
+  }
+}
+
+template <std::size_t N>
+std::size_t key_assignment_start(std::string_view text, std::size_t from,
+                                 const KeyName (&names)[N]) {
+  std::string last_letters;
+  for (const KeyName& name : names) {
+    const char last = (name.tail.empty() ? name.head : name.tail).back();
+    if (last_letters.find(last) == kNone) last_letters += last;
+  }
+  for (std::size_t separator = find_separator_after(text, from, ':', '=', last_letters);
+       separator != kNone;
+       separator = find_separator_after(text, separator + 1, ':', '=', last_letters)) {
+    const std::size_t name_end = white_space_start_before(text, separator);
+    std::size_t earliest = kNone;
+    for (const KeyName& name : names) {
+      const std::size_t start = name_start(text, name_end, name);
+      if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
+    }
+    if (earliest != kNone) return std::max(earliest, from);
+  }
+  return kNone;
+}
+
+std::size_t cli_option_start(std::string_view text, std::size_t from) {
+  for (std::size_t at = find_literal(text, from, "--", 0); at != kNone;
+       at = find_literal(text, at + 1, "--", 0)) {
+    for (const std::string_view option : kCliOptions) {
+      if (match_folded_word(text, at + 2, option) != kNone) return at;
+    }
+  }
+  return kNone;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kStructuredPatternCount> kStructuredPatternNames = {
+    "password_key_regex", "cli_password_regex", "username_key_regex", "host_key_regex",
+    "jdbc_regex"};
+
+std::string structured_pattern_text(StructuredPattern pattern) {
+  switch (pattern) {
+    case kPasswordKey:
+      return key_pattern(
+          "(?:password|passwd|passphrase|pwd|requirepass|mot_de_passe|motdepasse|mdp)",
+          kValueSuffix);
+    case kCliPassword:
+      return R"((?i)--(?:requirepass|password|passwd|pwd|auth-token|api-key)[= ]+["']?([^\s"';]+)["']?)";
+    case kUsernameKey:
+      return key_pattern(
+          R"((?:username|user[_\-. ]?name|user[_\-. ]?id|userid|utilisateur|user|uid))",
+          kValueSuffix);
+    case kHostKey:
+      return key_pattern(R"((?:hostname|host|server|serveur|data[_\- ]?source))", kHostValueSuffix);
+    default:
+      return R"((?i)jdbc:[a-z0-9]+:(//)?[^\s\n\r]+)";
+  }
+}
+
+std::size_t structured_match_start(StructuredPattern pattern, std::string_view text,
+                                   std::size_t from) {
+  switch (pattern) {
+    case kPasswordKey:
+      return key_assignment_start(text, from, kPasswordNames);
+    case kCliPassword:
+      return cli_option_start(text, from);
+    case kUsernameKey:
+      return key_assignment_start(text, from, kUsernameNames);
+    case kHostKey:
+      return key_assignment_start(text, from, kHostNames);
+    default:
+      return find_folded_literal(text, from, "jdbc:", 3);
+  }
+}
+
+}  // namespace tavel

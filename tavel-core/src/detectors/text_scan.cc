@@ -1,0 +1,255 @@
+#include "detectors/text_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tavel {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+// The two non-ASCII letters that simple case folding joins to ASCII ones.
+constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // folds to 'k'
+constexpr std::string_view kLongS = "\xC5\xBF";           // folds to 's'
+
+unsigned char byte_at(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+}  // namespace
+
+std::size_t find_either(std::string_view text, std::size_t from, char a, char b) {
+  if (from >= text.size()) return kNone;
+  const char* begin = text.data() + from;
+  const std::size_t length = text.size() - from;
+  const void* first_a = std::memchr(begin, a, length);
+  const std::size_t limit = first_a != nullptr ? static_cast<const char*>(first_a) - begin : length;
+  const void* first_b = a == b ? nullptr : std::memchr(begin, b, limit);
+  const void* hit = first_b != nullptr ? first_b : first_a;
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+                        : kNone;
+}
+
+std::size_t find_literal(std::string_view text, std::size_t from, std::string_view literal,
+                         std::size_t probe) {
+  if (literal.size() > text.size()) return kNone;
+  const std::size_t last = text.size() - literal.size() + probe;
+  const bool pair = probe + 1 < literal.size();
+  for (std::size_t at = from + probe; at <= last; ++at) {
+    at = pair ? find_pair(text, at, literal[probe], literal[probe + 1], false)
+              : find_either(text, at, literal[probe], literal[probe]);
+    if (at == kNone || at > last) return kNone;
+    if (text.compare(at - probe, literal.size(), literal) == 0) return at - probe;
+  }
+  return kNone;
+}
+
+std::size_t find_folded_literal(std::string_view text, std::size_t from, std::string_view lower,
+                                std::size_t probe) {
+  assert(probe + 1 < lower.size());
+  if (lower.size() > text.size()) return kNone;
+  const std::size_t last = text.size() - lower.size() + probe;
+  for (std::size_t at = from + probe; at <= last; ++at) {
+    at = find_pair(text, at, lower[probe], lower[probe + 1], true);
+    if (at == kNone || at > last) return kNone;
+    if (folded_equal(text, at - probe, lower)) return at - probe;
+  }
+  return kNone;
+}
+
+std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, bool folded) {
+  const char fold = folded ? 0x20 : 0;
+  const std::size_t size = text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i want_a = _mm_set1_epi8(static_cast<char>(a | fold));
+  const __m128i want_b = _mm_set1_epi8(static_cast<char>(b | fold));
+  const __m128i fold_bits = _mm_set1_epi8(fold);
+  // 64 bytes a step: a pair at i is `a` at i with `b` at i + 1, the byte after the block included.
+  for (; at + 65 <= size; at += 64) {
+    std::uint64_t firsts = 0;
+    std::uint64_t seconds = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * k)), fold_bits);
+      firsts |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_a))))
+                << (16 * k);
+      seconds |= static_cast<std::uint64_t>(
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_b))))
+                 << (16 * k);
+    }
+    const std::uint64_t next = (text[at + 64] | fold) == (b | fold) ? 1 : 0;
+    const std::uint64_t pairs = firsts & ((seconds >> 1) | (next << 63));
+    if (pairs != 0) return at + static_cast<std::size_t>(__builtin_ctzll(pairs));
+  }
+#endif
+  for (; at + 1 < size; ++at) {
+    if ((text[at] | fold) == (a | fold) && (text[at + 1] | fold) == (b | fold)) return at;
+  }
+  return kNone;
+}
+
+std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
+                                 std::string_view last_letters) {
+  assert(!last_letters.empty() && last_letters.size() <= kMaxLastLetters);
+  const auto may_end_word = [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x21 || u > 0x7F || last_letters.find(static_cast<char>(c | 0x20)) != kNone;
+  };
+  std::size_t at = from == 0 ? 1 : from;  // a separator at 0 has no byte before it
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  const __m128i want_a = _mm_set1_epi8(a);
+  const __m128i want_b = _mm_set1_epi8(b);
+  const __m128i fold_bits = _mm_set1_epi8(0x20);
+  const __m128i below = _mm_set1_epi8(0x21);  // signed: bytes from 0x80 count as below too
+  __m128i letters[kMaxLastLetters];
+  for (std::size_t i = 0; i < kMaxLastLetters; ++i) {
+    letters[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
+  }
+  const auto block_mask = [&](std::size_t block) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block - 1));
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(here, want_a), _mm_cmpeq_epi8(here, want_b));
+    const __m128i folded = _mm_or_si128(before, fold_bits);
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(before, below), _mm_cmpeq_epi8(folded, letters[0])),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(folded, letters[1]), _mm_cmpeq_epi8(folded, letters[2])),
+            _mm_cmpeq_epi8(folded, letters[3])));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
+  };
+  for (; at + 32 <= size; at += 32) {
+    const unsigned mask = block_mask(at) | (block_mask(at + 16) << 16);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; at < size; ++at) {
+    if ((text[at] == a || text[at] == b) && may_end_word(text[at - 1])) return at;
+  }
+  return kNone;
+}
+
+bool holds_at(std::string_view text, std::size_t at, std::string_view literal) {
+  return at <= text.size() && text.size() - at >= literal.size() &&
+         text.compare(at, literal.size(), literal) == 0;
+}
+
+bool folded_equal(std::string_view text, std::size_t at, std::string_view lower) {
+  if (at > text.size() || text.size() - at < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[at + i];
+    if (c != lower[i] && c != ascii_upper(lower[i])) return false;
+  }
+  return true;
+}
+
+std::size_t white_space_length(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const unsigned char c = byte_at(text, at);
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x20) return 1;
+  if (c < 0xC2 || at + 1 >= text.size()) return 0;
+  const unsigned char c1 = byte_at(text, at + 1);
+  if (c == 0xC2) return c1 == 0x85 || c1 == 0xA0 ? 2 : 0;
+  if (at + 2 >= text.size()) return 0;
+  const unsigned char c2 = byte_at(text, at + 2);
+  bool space = false;
+  if (c == 0xE1) space = c1 == 0x9A && c2 == 0x80;  // U+1680
+  if (c == 0xE2 && c1 == 0x80) {                    // U+2000–U+202F
+    space = (c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF;
+  }
+  if (c == 0xE2 && c1 == 0x81) space = c2 == 0x9F;  // U+205F
+  if (c == 0xE3) space = c1 == 0x80 && c2 == 0x80;  // U+3000
+  return space ? 3 : 0;
+}
+
+std::size_t skip_white_space(std::string_view text, std::size_t at) {
+  while (const std::size_t length = white_space_length(text, at)) at += length;
+  return at;
+}
+
+std::size_t white_space_start_before(std::string_view text, std::size_t end) {
+  for (;;) {
+    std::size_t length = 0;
+    for (const std::size_t candidate : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      if (end >= candidate && white_space_length(text, end - candidate) == candidate) {
+        length = candidate;
+        break;
+      }
+    }
+    if (length == 0) return end;
+    end -= length;
+  }
+}
+
+std::size_t folded_letter_length(std::string_view text, std::size_t at, char lower) {
+  if (at >= text.size()) return 0;
+  const char c = text[at];
+  if (c == lower || c == ascii_upper(lower)) return 1;
+  if (lower == 'k' && holds_at(text, at, kKelvinSign)) return 3;
+  if (lower == 's' && holds_at(text, at, kLongS)) return 2;
+  return 0;
+}
+
+std::size_t match_folded_word(std::string_view text, std::size_t at, std::string_view lower) {
+  for (const char c : lower) {
+    const std::size_t length = folded_letter_length(text, at, c);
+    if (length == 0) return kNone;
+    at += length;
+  }
+  return at;
+}
+
+std::size_t TokenClass::char_length(std::string_view text, std::size_t at) const {
+  if (at >= text.size()) return 0;
+  if (members_[byte_at(text, at)]) return 1;
+  if (!folded_) return 0;
+  if (holds_at(text, at, kKelvinSign)) return 3;
+  return holds_at(text, at, kLongS) ? 2 : 0;
+}
+
+ClassRun TokenClass::run(std::string_view text, std::size_t at, std::size_t max_chars) const {
+  ClassRun run{at, 0};
+  while (run.chars < max_chars) {
+    if (run.end < text.size() && members_[byte_at(text, run.end)]) {
+      ++run.end;
+    } else if (const std::size_t length = char_length(text, run.end); length != 0) {
+      run.end += length;
+    } else {
+      break;
+    }
+    ++run.chars;
+  }
+  return run;
+}
+
+std::size_t match_folded_word_before(std::string_view text, std::size_t end,
+                                     std::string_view lower) {
+  for (std::size_t i = lower.size(); i-- > 0;) {
+    // A letter's encodings end in different bytes (ASCII, 0xBF, 0xAA), so one at most fits.
+    const char want = lower[i];
+    if (end >= 1 && (text[end - 1] == want || text[end - 1] == ascii_upper(want))) {
+      end -= 1;
+    } else if (want == 's' && end >= 2 && holds_at(text, end - 2, kLongS)) {
+      end -= 2;
+    } else if (want == 'k' && end >= 3 && holds_at(text, end - 3, kKelvinSign)) {
+      end -= 3;
+    } else {
+      return kNone;
+    }
+  }
+  return end;
+}
+
+}  // namespace tavel
