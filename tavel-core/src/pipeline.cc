@@ -129,6 +129,7 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
     }
   }
   candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  const std::size_t settled = candidates.size();
   add_manual_entities(request, candidates);
 
   if (context_detector != nullptr) {
@@ -139,6 +140,9 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
     if (pass.partial) result.status = RunStatus::kPartial;
     append(candidates, std::move(pass.proposals));
   }
+  // A resolved and filtered list is sorted by start, non-empty and without overlaps, and both
+  // steps leave such a list as it is: only additions need the second round.
+  if (candidates.size() == settled) return candidates;
   return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
 }
 

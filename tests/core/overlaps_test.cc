@@ -227,6 +227,35 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRandomLists) {
   }
 }
 
+// Lists shaped like the detectors' output: several runs, each in text order, whose spans pile up
+// in groups of every size around the point where a group stops checking kept spans one by one.
+TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
+  std::mt19937 rng(20261214);
+  auto pick = [&](std::uint64_t size) {
+    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng);
+  };
+  const std::array<std::string_view, 4> detectors = {"regex", "secret", "entropy", "dictionary"};
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::uint64_t pile = 1 + trial % 40;  // candidates sharing one stretch of text
+    std::vector<Candidate> input;
+    const std::size_t runs = 1 + pick(6);
+    for (std::size_t run = 0; run < runs; ++run) {
+      const std::string label =
+          std::string(detectors[pick(detectors.size())]) + ":" + std::to_string(run) + ".";
+      std::uint64_t at = pick(20);
+      const std::size_t count = pick(3 * pile);
+      for (std::size_t i = 0; i < count; ++i) {
+        at += pick(4) == 0 ? 40 + pick(60) : pick(3);  // now and then past the current pile
+        const std::uint64_t end = at + 1 + pick(12);
+        input.push_back(make(label + std::to_string(i), KindTag::kIpv4, at, end,
+                             0.5f + 0.1f * static_cast<float>(pick(4))));
+      }
+    }
+    ASSERT_EQ(detectors_of(resolve_overlaps(input)), detectors_of(naive_resolve(input)))
+        << "trial " << trial;
+  }
+}
+
 TEST(FilterCandidates, DropsUrlsAndAllowedValues) {
   const std::string text = "see example.com or corp.internal at https://x.fr; héhé";
   const std::uint64_t e_acute = text.find("é");
