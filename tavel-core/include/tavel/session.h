@@ -48,7 +48,7 @@ struct ForwardKeyView {
 struct ForwardKeyHash {
   using is_transparent = void;
   SeededHash hash;
-  std::size_t operator()(ForwardKeyView key) const noexcept;
+  std::size_t operator()(ForwardKeyView key) const { return hash(key.label, key.value); }
 };
 
 struct ForwardKeyEqual {
