@@ -274,11 +274,12 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
 
 std::vector<Candidate> filter_candidates(std::vector<Candidate> candidates, std::string_view text,
                                          const Allowlist& allowlist) {
+  AllowlistMatcher matcher(allowlist);
   std::erase_if(candidates, [&](const Candidate& c) {
     if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
     const std::string_view value =
         slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
-    return is_allowed(allowlist, value, c.kind);
+    return matcher.allows(value, c.kind);
   });
   return candidates;
 }
