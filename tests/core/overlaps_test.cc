@@ -256,6 +256,34 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
   }
 }
 
+// The pipeline skips the second round when nothing was added, which relies on both steps leaving
+// a resolved and filtered list as it is, NaN confidences included.
+TEST(ResolveOverlaps, ResolvedAndFilteredListsStayAsTheyAre) {
+  std::mt19937 rng(7);
+  auto pick = [&](std::uint64_t size) {
+    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng);
+  };
+  const std::string text(400, 'x');
+  const std::array<EntityKind, 4> kinds = {KindTag::kIpv4, KindTag::kUrl, KindTag::kPassword,
+                                           KindTag::kDomain};
+  const std::array<float, 3> confidences = {0.5f, 0.9f, kNaN};
+  Allowlist allowlist;
+  allowlist.exact.insert("xxx");  // some spans stay in clear
+  for (int trial = 0; trial < 500; ++trial) {
+    std::vector<Candidate> input;
+    for (std::size_t i = 0, n = pick(60); i < n; ++i) {
+      const std::uint64_t start = pick(380);
+      input.push_back(make("regex:" + std::to_string(i), kinds[pick(kinds.size())], start,
+                           start + pick(12), confidences[pick(confidences.size())]));
+    }
+    const std::vector<Candidate> settled =
+        filter_candidates(resolve_overlaps(input), text, allowlist);
+    ASSERT_EQ(detectors_of(resolve_overlaps(settled)), detectors_of(settled)) << trial;
+    ASSERT_EQ(detectors_of(filter_candidates(settled, text, allowlist)), detectors_of(settled))
+        << trial;
+  }
+}
+
 TEST(FilterCandidates, DropsUrlsAndAllowedValues) {
   const std::string text = "see example.com or corp.internal at https://x.fr; héhé";
   const std::uint64_t e_acute = text.find("é");
