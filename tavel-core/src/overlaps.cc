@@ -222,21 +222,8 @@ void sort_by_start(std::vector<Ranked>::iterator first, std::vector<Ranked>::ite
   std::sort(first, last, [](const Ranked& a, const Ranked& b) { return a.start < b.start; });
 }
 
-}  // namespace
-
-int detector_priority(std::string_view label) {
-  const std::string_view name = label.substr(0, label.find(':'));
-  if (name == "manual") return 4;
-  if (name == "dictionary") return 3;
-  if (name == "regex" || name == "secret" || name == "structured" || name == "entropy") return 2;
-  return 1;
-}
-
-bool compare_candidates(const Candidate& a, const Candidate& b) {
-  return ranked_before(rank(a), rank(b));
-}
-
-std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
+// The candidates overlap resolution keeps, in start order.
+std::vector<Ranked> winners_by_start(const std::vector<Candidate>& candidates) {
   std::vector<Ranked> ranked;
   ranked.reserve(candidates.size());
   for (const Candidate& c : candidates) {
@@ -262,26 +249,62 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
       sort_by_start(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
     });
   }
+  return kept;
+}
 
+Candidate& candidate_of(std::vector<Candidate>& candidates, const Ranked& r) {
+  return candidates[static_cast<std::size_t>(r.candidate - candidates.data())];
+}
+
+// What filtering drops: URL and CONNECTION_STRING spans, and the values the allow-list lets
+// through.
+bool stays_out(const Candidate& c, std::string_view text, AllowlistMatcher& matcher) {
+  if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
+  const std::string_view value =
+      slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
+  return matcher.allows(value, c.kind);
+}
+
+}  // namespace
+
+int detector_priority(std::string_view label) {
+  const std::string_view name = label.substr(0, label.find(':'));
+  if (name == "manual") return 4;
+  if (name == "dictionary") return 3;
+  if (name == "regex" || name == "secret" || name == "structured" || name == "entropy") return 2;
+  return 1;
+}
+
+bool compare_candidates(const Candidate& a, const Candidate& b) {
+  return ranked_before(rank(a), rank(b));
+}
+
+std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
+  const std::vector<Ranked> winners = winners_by_start(candidates);
   std::vector<Candidate> resolved;
-  resolved.reserve(kept.size());
-  for (const Ranked& r : kept) {
-    resolved.push_back(
-        std::move(candidates[static_cast<std::size_t>(r.candidate - candidates.data())]));
-  }
+  resolved.reserve(winners.size());
+  for (const Ranked& r : winners) resolved.push_back(std::move(candidate_of(candidates, r)));
   return resolved;
 }
 
 std::vector<Candidate> filter_candidates(std::vector<Candidate> candidates, std::string_view text,
                                          const Allowlist& allowlist) {
   AllowlistMatcher matcher(allowlist);
-  std::erase_if(candidates, [&](const Candidate& c) {
-    if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
-    const std::string_view value =
-        slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
-    return matcher.allows(value, c.kind);
-  });
+  std::erase_if(candidates, [&](const Candidate& c) { return stays_out(c, text, matcher); });
   return candidates;
+}
+
+std::vector<Candidate> resolve_and_filter(std::vector<Candidate> candidates, std::string_view text,
+                                          const Allowlist& allowlist) {
+  const std::vector<Ranked> winners = winners_by_start(candidates);
+  AllowlistMatcher matcher(allowlist);
+  std::vector<Candidate> kept;
+  kept.reserve(winners.size());
+  for (const Ranked& r : winners) {
+    Candidate& c = candidate_of(candidates, r);
+    if (!stays_out(c, text, matcher)) kept.push_back(std::move(c));
+  }
+  return kept;
 }
 
 }  // namespace tavel

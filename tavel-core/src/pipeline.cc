@@ -130,7 +130,7 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
       run_detector(result.stats.detectors, candidates, input, detector, session.config);
     }
   }
-  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  candidates = resolve_and_filter(std::move(candidates), input, allowlist);
   const std::size_t settled = candidates.size();
   add_manual_entities(request, candidates);
 
@@ -145,7 +145,7 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
   // A resolved and filtered list is sorted by start, non-empty and without overlaps, and both
   // steps leave such a list as it is: only additions need the second round.
   if (candidates.size() == settled) return candidates;
-  return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  return resolve_and_filter(std::move(candidates), input, allowlist);
 }
 
 // Renders the output, lists the entities and refills the reveal table; returns the output. The

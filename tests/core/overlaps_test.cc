@@ -31,6 +31,18 @@ std::vector<std::string> detectors_of(const std::vector<Candidate>& candidates) 
   return names;
 }
 
+// Uniform picks in [0, size) from one seeded generator.
+class Picker {
+ public:
+  explicit Picker(std::mt19937::result_type seed) : rng_(seed) {}
+  std::uint64_t operator()(std::uint64_t size) {
+    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng_);
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
 // The obvious quadratic resolver, against which the map-based one is checked.
 std::vector<Candidate> naive_resolve(std::vector<Candidate> candidates) {
   std::erase_if(candidates, [](const Candidate& c) { return c.end <= c.start; });
@@ -230,10 +242,7 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRandomLists) {
 // Lists shaped like the detectors' output: several runs, each in text order, whose spans pile up
 // in groups of every size around the point where a group stops checking kept spans one by one.
 TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
-  std::mt19937 rng(20261214);
-  auto pick = [&](std::uint64_t size) {
-    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng);
-  };
+  Picker pick(20261214);
   const std::array<std::string_view, 4> detectors = {"regex", "secret", "entropy", "dictionary"};
   for (int trial = 0; trial < 600; ++trial) {
     const std::uint64_t pile = 1 + trial % 40;  // candidates sharing one stretch of text
@@ -256,13 +265,11 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
   }
 }
 
-// The pipeline skips the second round when nothing was added, which relies on both steps leaving
-// a resolved and filtered list as it is, NaN confidences included.
-TEST(ResolveOverlaps, ResolvedAndFilteredListsStayAsTheyAre) {
-  std::mt19937 rng(7);
-  auto pick = [&](std::uint64_t size) {
-    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng);
-  };
+// resolve_and_filter is the two steps in one pass. The pipeline skips the second round when
+// nothing was added, which relies on both steps leaving a resolved and filtered list as it is, NaN
+// confidences included.
+TEST(ResolveAndFilter, IsBothStepsAndLeavesASettledListAsItIs) {
+  Picker pick(7);
   const std::string text(400, 'x');
   const std::array<EntityKind, 4> kinds = {KindTag::kIpv4, KindTag::kUrl, KindTag::kPassword,
                                            KindTag::kDomain};
@@ -278,6 +285,8 @@ TEST(ResolveOverlaps, ResolvedAndFilteredListsStayAsTheyAre) {
     }
     const std::vector<Candidate> settled =
         filter_candidates(resolve_overlaps(input), text, allowlist);
+    ASSERT_EQ(detectors_of(resolve_and_filter(input, text, allowlist)), detectors_of(settled))
+        << trial;
     ASSERT_EQ(detectors_of(resolve_overlaps(settled)), detectors_of(settled)) << trial;
     ASSERT_EQ(detectors_of(filter_candidates(settled, text, allowlist)), detectors_of(settled))
         << trial;
