@@ -77,8 +77,15 @@ bool is_allowed_phone(std::string_view v) {
                      [&](std::string_view range) { return digits.starts_with(range); });
 }
 
-bool is_allowed_host(const Allowlist& allowlist, std::string_view host) {
-  if (allowlist.exact.contains(std::string(host))) return true;
+std::string_view after_last_at(std::string_view v) {
+  const std::size_t at = v.rfind('@');
+  return at == std::string_view::npos ? v : v.substr(at + 1);
+}
+
+// `host` is all of the lower-cased value or, once `buffer` holds it, its part after the last '@'
+// that the exact set still has to be asked about.
+bool is_allowed_host(const Allowlist& allowlist, std::string_view host, const std::string* buffer) {
+  if (buffer != nullptr && allowlist.exact.contains(*buffer)) return true;
   const auto has_suffix = [&](const std::string& suffix) { return host.ends_with(suffix); };
   const auto is_within = [&](const std::string& domain) {
     return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
@@ -89,16 +96,9 @@ bool is_allowed_host(const Allowlist& allowlist, std::string_view host) {
          std::any_of(allowlist.domains.begin(), allowlist.domains.end(), is_within);
 }
 
-std::string_view after_last_at(std::string_view v) {
-  const std::size_t at = v.rfind('@');
-  return at == std::string_view::npos ? v : v.substr(at + 1);
-}
-
-}  // namespace
-
-bool is_allowed(const Allowlist& allowlist, std::string_view value, const EntityKind& kind) {
-  const std::string v = unicode_lower(value);
-  if (allowlist.exact.contains(v)) return true;
+// The kind's own rule for a lower-cased value the exact set does not hold; `host` is scratch.
+bool is_allowed_by_kind(const Allowlist& allowlist, std::string_view v, const EntityKind& kind,
+                        std::string& host) {
   const bool ranges = allowlist.allow_documentation_ranges;
   switch (kind.tag) {
     case KindTag::kIpv4:
@@ -114,12 +114,63 @@ bool is_allowed(const Allowlist& allowlist, std::string_view value, const Entity
       return ranges && v.starts_with(kUuidSubstitutePrefix);
     case KindTag::kDomain:
     case KindTag::kHostname:
-      return is_allowed_host(allowlist, v);
-    case KindTag::kEmail:
-      return is_allowed_host(allowlist, after_last_at(v));
+      return is_allowed_host(allowlist, v, nullptr);
+    case KindTag::kEmail: {
+      const std::string_view domain = after_last_at(v);
+      if (domain.size() == v.size()) return is_allowed_host(allowlist, v, nullptr);
+      host.assign(domain);
+      return is_allowed_host(allowlist, domain, &host);
+    }
     default:
       return false;
   }
+}
+
+// The kinds is_allowed_by_kind may let through.
+bool has_own_rule(KindTag tag) {
+  switch (tag) {
+    case KindTag::kIpv4:
+    case KindTag::kCidr:
+    case KindTag::kIpv6:
+    case KindTag::kMac:
+    case KindTag::kPhone:
+    case KindTag::kUuid:
+    case KindTag::kDomain:
+    case KindTag::kHostname:
+    case KindTag::kEmail:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+}  // namespace
+
+bool is_allowed(const Allowlist& allowlist, std::string_view value, const EntityKind& kind) {
+  const std::string v = unicode_lower(value);
+  if (allowlist.exact.contains(v)) return true;
+  std::string host;
+  return is_allowed_by_kind(allowlist, v, kind, host);
+}
+
+AllowlistMatcher::AllowlistMatcher(const Allowlist& allowlist) : allowlist_(allowlist) {
+  for (const std::string& entry : allowlist.exact) {
+    if (entry.size() >= exact_lengths_.size()) exact_lengths_.resize(entry.size() + 1);
+    exact_lengths_[entry.size()] = true;
+  }
+}
+
+bool AllowlistMatcher::allows(std::string_view value, const EntityKind& kind) {
+  // Lower-casing keeps the length of an ASCII text, so no exact entry can match one of a length
+  // none has; a kind without a rule of its own then needs nothing else.
+  if (!has_own_rule(kind.tag) && !may_be_exact(value.size()) && is_ascii(value)) return false;
+  assign_unicode_lower(value, lowered_);
+  if (may_be_exact(lowered_.size()) && allowlist_.exact.contains(lowered_)) return true;
+  return is_allowed_by_kind(allowlist_, lowered_, kind, host_);
 }
 
 bool is_documentation_ipv6(const Ipv6Groups& address) {

@@ -4,11 +4,6 @@
 
 namespace tavel {
 
-std::size_t ForwardKeyHash::operator()(ForwardKeyView key) const noexcept {
-  const std::size_t label = hash(key.label);
-  return label ^ (hash(key.value) + 0x9e3779b97f4a7c15ULL + (label << 6) + (label >> 2));
-}
-
 void reset_mapping(SessionMapping& mapping) { mapping = SessionMapping{}; }
 
 std::uint64_t next_counter(SessionMapping& mapping, std::string_view name) {

@@ -1,14 +1,18 @@
 // Overlap resolution first splits the candidates into groups chained together by overlaps: a
 // candidate can only lose to a member of its own group, and most detected values overlap nothing,
-// so most groups are single candidates kept at once. Each larger group is sorted in
-// compare_candidates order and walked keeping an ordered map from start to end of the spans already
-// kept. Kept spans never overlap, so a new span [s, e) conflicts only with the kept span that
-// starts at or before s (when it reaches past s) or with the first one starting at or after s (when
-// it starts before e): two map lookups per candidate. Both sorts are stable and hand-written,
-// insertion for short lists and a bottom-up merge with one scratch buffer beyond, so ties keep the
-// detectors' input order. They move small ranking records (length and priority computed once)
-// rather than the candidates and their texts. A NaN confidence makes the order intransitive, and
-// the outcome then depends on the sort: such a list is decided in one group, as a whole.
+// so most groups are single candidates kept at once. The groups come from one walk in start order;
+// each detector lists its candidates mostly in text order, so that order comes from merging the
+// list's ascending runs. Each larger group is sorted in compare_candidates order and walked keeping
+// the spans already kept: a small group checks each one; a large one keeps an ordered map from
+// start to end. Kept spans never overlap, so a new span [s, e) conflicts only with the kept span
+// that starts at or before s (when it reaches past s) or with the first one starting at or after s
+// (when it starts before e): two map lookups per candidate. The compare_candidates sort is stable
+// and hand-written, insertion for short lists and a bottom-up merge with one scratch buffer beyond,
+// so ties keep the detectors' input order. The sorts move small ranking records (length and
+// priority computed once) rather than the candidates and their texts. A NaN confidence makes the
+// order intransitive, and the outcome then depends on the sort: such a list is decided in one
+// group, as a whole. Kept spans have distinct starts, so sorting each group's winners by start,
+// group after group, orders the result.
 #include "overlaps.h"
 
 #include <algorithm>
@@ -69,6 +73,33 @@ void merge_sort(std::vector<T>& items, Before before) {
   if (from != &items) items = std::move(*from);
 }
 
+// Sorts by merging the ascending runs the list already has, adjacent ones pairwise.
+template <typename T>
+void merge_ascending_runs(std::vector<T>& items) {
+  std::vector<std::size_t> bounds = {0};  // where each run starts, then the end
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (items[i] < items[i - 1]) bounds.push_back(i);
+  }
+  bounds.push_back(items.size());
+  if (bounds.size() <= 2) return;
+  std::vector<T> scratch(items.size());
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &scratch;
+  const auto before = [](const T& a, const T& b) { return a < b; };
+  std::vector<std::size_t> merged;
+  while (bounds.size() > 2) {
+    merged.assign(1, 0);
+    for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+      const std::size_t hi = k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1];
+      merge_runs(*from, *to, bounds[k], bounds[k + 1], hi, before);
+      merged.push_back(hi);
+    }
+    bounds.swap(merged);
+    std::swap(from, to);
+  }
+  if (from != &items) items = std::move(*from);
+}
+
 template <typename T, typename Before>
 void stable_sort(std::vector<T>& items, Before before) {
   if (items.size() > kInsertionSortLimit) {
@@ -105,6 +136,13 @@ bool ranked_before(const Ranked& a, const Ranked& b) {
   return a.candidate->kind < b.candidate->kind;
 }
 
+// Groups up to this size check a new span against each kept one; larger ones keep an ordered map.
+constexpr std::size_t kLinearGroupLimit = 16;
+
+bool shares_a_byte(std::uint64_t start, std::uint64_t end, const Ranked& r) {
+  return start < r.end() && r.start < end;
+}
+
 // Kept spans, start → end; they never overlap.
 bool overlaps_kept(const std::map<std::uint64_t, std::uint64_t>& kept, const Ranked& r) {
   const auto next = kept.lower_bound(r.start);
@@ -112,50 +150,119 @@ bool overlaps_kept(const std::map<std::uint64_t, std::uint64_t>& kept, const Ran
   return next != kept.begin() && std::prev(next)->second > r.start;
 }
 
-// Walks `group` in compare_candidates order and adds to `kept` the index of every candidate that
-// shares no byte with one kept before it.
-void keep_winners(std::vector<Ranked>& group, const std::vector<Candidate>& candidates,
-                  std::vector<std::size_t>& kept) {
-  if (group.size() == 1) {
-    kept.push_back(static_cast<std::size_t>(group.front().candidate - candidates.data()));
+// Walks `group` in compare_candidates order and appends to `kept` every member that shares no
+// byte with one kept before it.
+void keep_winners(std::vector<Ranked>& group, std::vector<Ranked>& kept) {
+  const std::size_t first = kept.size();
+  stable_sort(group, ranked_before);
+  if (group.size() <= kLinearGroupLimit) {
+    for (const Ranked& r : group) {
+      const bool conflicts = std::any_of(kept.begin() + first, kept.end(), [&](const Ranked& k) {
+        return shares_a_byte(k.start, k.end(), r);
+      });
+      if (!conflicts) kept.push_back(r);
+    }
     return;
   }
-  stable_sort(group, ranked_before);
   std::map<std::uint64_t, std::uint64_t> kept_spans;
   for (const Ranked& r : group) {
     if (overlaps_kept(kept_spans, r)) continue;
     kept_spans.emplace(r.start, r.end());
-    kept.push_back(static_cast<std::size_t>(r.candidate - candidates.data()));
+    kept.push_back(r);
   }
 }
 
+// Where a start-ordered walk stands: the start, then the position in the list, which breaks ties.
+struct StartKey {
+  std::uint64_t start = 0;
+  std::size_t at = 0;
+
+  friend bool operator<(const StartKey& a, const StartKey& b) {
+    return a.start != b.start ? a.start < b.start : a.at < b.at;
+  }
+};
+
+// Positions of `ranked` in start order. Each detector lists its candidates mostly in text order, so
+// the list is a few ascending runs, merged pairwise.
+std::vector<StartKey> start_order(const std::vector<Ranked>& ranked) {
+  std::vector<StartKey> keys(ranked.size());
+  for (std::size_t i = 0; i < ranked.size(); ++i) keys[i] = {ranked[i].start, i};
+  merge_ascending_runs(keys);
+  return keys;
+}
+
 // Calls `visit` with each group of candidates chained together by overlaps (a connected component
-// of the overlap relation), its members in their order in `ranked`. Only members of one group can
-// conflict, so deciding each group on its own keeps the same winners as deciding the whole list at
-// once, as long as the order is a strict weak order (no NaN confidence).
+// of the overlap relation), its members in their order in `ranked`; groups come in start order.
+// Only members of one group can conflict, so deciding each group on its own keeps the same winners
+// as deciding the whole list at once, as long as the order is a strict weak order (no NaN
+// confidence).
 template <typename Visit>
 void for_each_overlap_group(const std::vector<Ranked>& ranked, Visit&& visit) {
-  std::vector<std::size_t> by_start(ranked.size());
-  for (std::size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
-  std::sort(by_start.begin(), by_start.end(), [&](std::size_t a, std::size_t b) {
-    return ranked[a].start != ranked[b].start ? ranked[a].start < ranked[b].start : a < b;
-  });
-  std::vector<std::size_t> members;
+  const std::vector<StartKey> by_start = start_order(ranked);
   std::vector<Ranked> group;
   std::size_t next = 0;
   while (next < by_start.size()) {
-    members.clear();
-    std::uint64_t group_end = ranked[by_start[next]].end();
-    members.push_back(by_start[next++]);
-    for (; next < by_start.size() && ranked[by_start[next]].start < group_end; ++next) {
-      group_end = std::max(group_end, ranked[by_start[next]].end());
-      members.push_back(by_start[next]);
+    const std::size_t first = next;
+    std::uint64_t group_end = ranked[by_start[next++].at].end();
+    for (; next < by_start.size() && by_start[next].start < group_end; ++next) {
+      group_end = std::max(group_end, ranked[by_start[next].at].end());
     }
-    std::sort(members.begin(), members.end());  // back to list order, for the stable sort's ties
     group.clear();
-    for (std::size_t m : members) group.push_back(ranked[m]);
+    for (std::size_t i = first; i < next; ++i) group.push_back(ranked[by_start[i].at]);
+    // Back to list order, for the stable sort's ties.
+    if (group.size() > 1) {
+      std::sort(group.begin(), group.end(),
+                [](const Ranked& a, const Ranked& b) { return a.candidate < b.candidate; });
+    }
     visit(group);
   }
+}
+
+void sort_by_start(std::vector<Ranked>::iterator first, std::vector<Ranked>::iterator last) {
+  std::sort(first, last, [](const Ranked& a, const Ranked& b) { return a.start < b.start; });
+}
+
+// The candidates overlap resolution keeps, in start order.
+std::vector<Ranked> winners_by_start(const std::vector<Candidate>& candidates) {
+  std::vector<Ranked> ranked;
+  ranked.reserve(candidates.size());
+  for (const Candidate& c : candidates) {
+    if (c.end > c.start) ranked.push_back(rank(c));
+  }
+
+  // Kept spans never overlap and are not empty, so their starts differ: one order by start.
+  std::vector<Ranked> kept;
+  kept.reserve(ranked.size());
+  if (std::any_of(ranked.begin(), ranked.end(),
+                  [](const Ranked& r) { return std::isnan(r.confidence); })) {
+    keep_winners(ranked, kept);
+    sort_by_start(kept.begin(), kept.end());
+  } else {
+    // Groups come in start order and cover disjoint ranges: sorting within each is enough.
+    for_each_overlap_group(ranked, [&](std::vector<Ranked>& group) {
+      const std::size_t first = kept.size();
+      if (group.size() == 1) {
+        kept.push_back(group.front());
+        return;
+      }
+      keep_winners(group, kept);
+      sort_by_start(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
+    });
+  }
+  return kept;
+}
+
+Candidate& candidate_of(std::vector<Candidate>& candidates, const Ranked& r) {
+  return candidates[static_cast<std::size_t>(r.candidate - candidates.data())];
+}
+
+// What filtering drops: URL and CONNECTION_STRING spans, and the values the allow-list lets
+// through.
+bool stays_out(const Candidate& c, std::string_view text, AllowlistMatcher& matcher) {
+  if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
+  const std::string_view value =
+      slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
+  return matcher.allows(value, c.kind);
 }
 
 }  // namespace
@@ -173,39 +280,31 @@ bool compare_candidates(const Candidate& a, const Candidate& b) {
 }
 
 std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
-  std::vector<Ranked> ranked;
-  ranked.reserve(candidates.size());
-  for (const Candidate& c : candidates) {
-    if (c.end > c.start) ranked.push_back(rank(c));
-  }
-
-  std::vector<std::size_t> kept;  // indices into candidates
-  if (std::any_of(ranked.begin(), ranked.end(),
-                  [](const Ranked& r) { return std::isnan(r.confidence); })) {
-    keep_winners(ranked, candidates, kept);
-  } else {
-    for_each_overlap_group(
-        ranked, [&](std::vector<Ranked>& group) { keep_winners(group, candidates, kept); });
-  }
-  stable_sort(kept, [&](std::size_t a, std::size_t b) {
-    return candidates[a].start < candidates[b].start;
-  });
-
+  const std::vector<Ranked> winners = winners_by_start(candidates);
   std::vector<Candidate> resolved;
-  resolved.reserve(kept.size());
-  for (std::size_t i : kept) resolved.push_back(std::move(candidates[i]));
+  resolved.reserve(winners.size());
+  for (const Ranked& r : winners) resolved.push_back(std::move(candidate_of(candidates, r)));
   return resolved;
 }
 
 std::vector<Candidate> filter_candidates(std::vector<Candidate> candidates, std::string_view text,
                                          const Allowlist& allowlist) {
-  std::erase_if(candidates, [&](const Candidate& c) {
-    if (c.kind.tag == KindTag::kUrl || c.kind.tag == KindTag::kConnectionString) return true;
-    const std::string_view value =
-        slice_on_char_boundaries(text, c.start, c.end).value_or(std::string_view{});
-    return is_allowed(allowlist, value, c.kind);
-  });
+  AllowlistMatcher matcher(allowlist);
+  std::erase_if(candidates, [&](const Candidate& c) { return stays_out(c, text, matcher); });
   return candidates;
+}
+
+std::vector<Candidate> resolve_and_filter(std::vector<Candidate> candidates, std::string_view text,
+                                          const Allowlist& allowlist) {
+  const std::vector<Ranked> winners = winners_by_start(candidates);
+  AllowlistMatcher matcher(allowlist);
+  std::vector<Candidate> kept;
+  kept.reserve(winners.size());
+  for (const Ranked& r : winners) {
+    Candidate& c = candidate_of(candidates, r);
+    if (!stays_out(c, text, matcher)) kept.push_back(std::move(c));
+  }
+  return kept;
 }
 
 }  // namespace tavel

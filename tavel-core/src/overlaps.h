@@ -33,4 +33,8 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates);
 std::vector<Candidate> filter_candidates(std::vector<Candidate> candidates, std::string_view text,
                                          const Allowlist& allowlist);
 
+// filter_candidates(resolve_overlaps(candidates), text, allowlist), each winner moved once.
+std::vector<Candidate> resolve_and_filter(std::vector<Candidate> candidates, std::string_view text,
+                                          const Allowlist& allowlist);
+
 }  // namespace tavel

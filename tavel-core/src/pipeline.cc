@@ -6,9 +6,11 @@
 // for values that survived. Alerts never stop a run; only an invalid configuration fails it.
 #include "tavel/pipeline.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,9 +80,9 @@ void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>
 }
 
 // Pairs the substitute segments with the final candidates, both in order, and records each
-// entity's original in the reveal table.
+// entity's original in the reveal table. The entities take over the candidates' labels and kinds.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
-                   const std::vector<Candidate>& candidates, AnonymizeResult& result) {
+                   std::vector<Candidate>&& candidates, AnonymizeResult& result) {
   // Both walks go forward only: candidates and segments come in text order.
   Utf16Cursor input_units(input);
   Utf16Cursor output_units(rendered.text);
@@ -91,22 +93,22 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
-    const Candidate& candidate = candidates[next++];
-    Entity entity;
-    entity.id = 'e';
-    entity.id += std::to_string(next);
-    entity.type = candidate.kind;
+    Candidate& candidate = candidates[next++];
+    Entity& entity = result.entities.emplace_back();
+    char digits[24];
+    digits[0] = 'e';
+    entity.id.assign(digits, std::to_chars(digits + 1, std::end(digits), next).ptr);
+    entity.type = std::move(candidate.kind);
     entity.source_start = input_units.position(candidate.start);
     entity.source_end = input_units.position(candidate.end);
     entity.start = output_units.position(segment.out_start);
     entity.end = output_units.position(segment.out_end);
     entity.substitute = output.substr(segment.out_start, segment.out_end - segment.out_start);
-    entity.detector = candidate.detector;
+    entity.detector = std::move(candidate.detector);
     entity.confidence = candidate.confidence;
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
     session.reveal_table.try_emplace(WipedString(entity.id), original);
-    result.entities.push_back(std::move(entity));
   }
 }
 
@@ -138,7 +140,8 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
       }
     }
   }
-  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  candidates = resolve_and_filter(std::move(candidates), input, allowlist);
+  const std::size_t settled = candidates.size();
   add_manual_entities(request, candidates);
 
   if (context_detector != nullptr) {
@@ -149,7 +152,10 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
     if (pass.partial) result.status = RunStatus::kPartial;
     append(candidates, std::move(pass.proposals));
   }
-  return filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  // A resolved and filtered list is sorted by start, non-empty and without overlaps, and both
+  // steps leave such a list as it is: only additions need the second round.
+  if (candidates.size() == settled) return candidates;
+  return resolve_and_filter(std::move(candidates), input, allowlist);
 }
 
 // Renders the output, lists the entities and refills the reveal table; returns the output with
@@ -158,7 +164,7 @@ RenderedText render_and_list(Session& session, std::string_view input,
                              std::vector<Candidate> candidates, AnonymizeResult& result) {
   RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
   clear_reveal_table(session);
-  list_entities(session, input, rendered, candidates, result);
+  list_entities(session, input, rendered, std::move(candidates), result);
   return rendered;
 }
 

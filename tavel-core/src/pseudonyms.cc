@@ -1,6 +1,7 @@
 #include "pseudonyms.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "detectors/patterns/registrable_domain.h"
 #include "tavel/ip_address.h"
@@ -44,9 +45,25 @@ Ipv6Prefix first_four_groups(const Ipv6Groups& address) {
   return {address[0], address[1], address[2], address[3]};
 }
 
-std::string dotted(const Ipv4Network& network) {
-  return std::to_string(network[0]) + '.' + std::to_string(network[1]) + '.' +
-         std::to_string(network[2]);
+void append_decimal(std::uint64_t value, std::string& out) {
+  char digits[20];
+  out.append(digits, std::to_chars(digits, std::end(digits), value).ptr);
+}
+
+// "a.b.c", then `host` as a fourth byte unless none.
+std::string dotted(const Ipv4Network& network, std::optional<std::uint8_t> host = std::nullopt) {
+  std::string out;
+  out.reserve(15);
+  append_decimal(network[0], out);
+  out += '.';
+  append_decimal(network[1], out);
+  out += '.';
+  append_decimal(network[2], out);
+  if (host) {
+    out += '.';
+    append_decimal(*host, out);
+  }
+  return out;
 }
 
 std::string hex(std::uint64_t value) {
@@ -89,7 +106,7 @@ std::optional<std::string> ipv4_substitute(SessionMapping& mapping, std::string_
         mapping.ipv4_hosts.try_emplace(*pseudonym, kUnusedNetworkHost).first->second;
     if (host < kLastIpv4Host) {
       ++host;
-      return dotted(*pseudonym) + '.' + std::to_string(host);
+      return dotted(*pseudonym, host);
     }
     // Full: the real network moves on to a fresh pseudonym. Addresses already given keep theirs
     // through the forward table.

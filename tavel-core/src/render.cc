@@ -24,33 +24,34 @@ bool keyed_without_case(KindTag tag) {
   }
 }
 
-bool held_by_another_original(const SessionMapping& mapping, std::string_view substitute,
-                              std::string_view original) {
-  auto it = mapping.reverse_table.find(substitute);
-  return it != mapping.reverse_table.end() && it->second != original;
-}
-
-// Restore maps a substitute back to one original, so a substitute another original already holds
-// is never given out again; placeholder numbers only grow, so the loop ends.
-std::string unshared_substitute(SessionMapping& mapping, const EntityKind& kind,
+// Records the substitute as standing for the value, unless another original already holds it:
+// restore maps a substitute back to one original, so such a substitute is never given out again.
+// Placeholder numbers only grow, so the loop ends.
+WipedString recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
                                 std::string_view value) {
   std::string substitute = make_substitute(mapping, kind, value);
-  while (held_by_another_original(mapping, substitute, value))
+  for (;;) {
+    WipedString text(substitute);
+    const auto [entry, added] = mapping.reverse_table.try_emplace(text, value);
+    if (added || entry->second == value) return text;
     substitute = make_placeholder(mapping, kind);
-  return substitute;
+  }
 }
 
-// The substitute recorded for the value, made and recorded both ways on first sight.
+// The substitute recorded for the value, made and recorded both ways on first sight. `lowered`
+// is scratch.
 std::string_view substitute_for(SessionMapping& mapping, std::string_view label,
-                                const EntityKind& kind, std::string_view value) {
-  std::string lowered;
+                                const EntityKind& kind, std::string_view value,
+                                std::string& lowered) {
   std::string_view key = value;
-  if (keyed_without_case(kind.tag)) key = lowered = unicode_lower(value);
+  if (keyed_without_case(kind.tag)) {
+    assign_unicode_lower(value, lowered);
+    key = lowered;
+  }
   if (auto it = mapping.forward_table.find(ForwardKeyView(label, key));
       it != mapping.forward_table.end())
     return it->second;
-  WipedString substitute(unshared_substitute(mapping, kind, value));
-  mapping.reverse_table.try_emplace(substitute, value);
+  WipedString substitute = recorded_substitute(mapping, kind, value);
   return mapping.forward_table
       .emplace(ForwardKey{WipedString(label), WipedString(key)}, std::move(substitute))
       .first->second;
@@ -75,6 +76,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
   mapping.reverse_table.reserve(mapping.reverse_table.size() + candidates.size());
   std::uint64_t position = 0;
   std::string label;
+  std::string lowered;
   for (const Candidate& candidate : candidates) {
     assert(candidate.start >= position && candidate.start <= candidate.end &&
            candidate.end <= text.size());
@@ -83,7 +85,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     write_entity_kind_label(candidate.kind, label);
     const std::string_view value = text.substr(candidate.start, candidate.end - candidate.start);
     const std::uint64_t out_start = rendered.text.size();
-    rendered.text.append(substitute_for(mapping, label, candidate.kind, value));
+    rendered.text.append(substitute_for(mapping, label, candidate.kind, value, lowered));
     rendered.segments.push_back(
         {candidate.start, candidate.end, out_start, rendered.text.size(), true});
     position = candidate.end;

@@ -43,6 +43,14 @@ struct SipState {
     round();
     v0 ^= word;
   }
+
+  // `last` holds the message's remaining bytes and, in its top byte, the message length.
+  std::uint64_t finish(std::uint64_t last) {
+    absorb(last);
+    v2 ^= 0xff;
+    for (int i = 0; i < 3; ++i) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
 };
 
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const void* data, std::size_t size) {
@@ -57,11 +65,46 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const void* data, st
   std::uint64_t last = static_cast<std::uint64_t>(size & 0xff) << 56;
   for (std::size_t i = whole; i < size; ++i)
     last |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i - whole));
-  state.absorb(last);
-  state.v2 ^= 0xff;
-  for (int i = 0; i < 3; ++i) state.round();
-  return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
+  return state.finish(last);
 }
+
+// SipHash-1-3 over a message given in pieces: the same value as siphash13 over their
+// concatenation.
+class SipStream {
+ public:
+  SipStream(std::uint64_t k0, std::uint64_t k1) : state_(k0, k1) {}
+
+  void add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_ += size;
+    std::size_t i = 0;
+    for (; i < size && pending_bytes_ != 0; ++i) add_byte(bytes[i]);
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      state_.absorb(word);
+    }
+    for (; i < size; ++i) add_byte(bytes[i]);
+  }
+
+  std::uint64_t finish() {
+    return state_.finish(pending_ | static_cast<std::uint64_t>(size_ & 0xff) << 56);
+  }
+
+ private:
+  void add_byte(unsigned char byte) {
+    pending_ |= static_cast<std::uint64_t>(byte) << (8 * pending_bytes_);
+    if (++pending_bytes_ < 8) return;
+    state_.absorb(pending_);
+    pending_ = 0;
+    pending_bytes_ = 0;
+  }
+
+  SipState state_;
+  std::uint64_t pending_ = 0;  // the bytes of the word not yet full, first byte lowest
+  int pending_bytes_ = 0;
+  std::size_t size_ = 0;
+};
 
 struct ProcessKey {
   std::uint64_t k0;
@@ -90,6 +133,16 @@ SeededHash::SeededHash() noexcept {
 
 std::size_t SeededHash::hash_bytes(const void* data, std::size_t size) const noexcept {
   return static_cast<std::size_t>(siphash13(k0_, k1_, data, size));
+}
+
+std::size_t SeededHash::operator()(std::string_view first, std::string_view second) const {
+  // The length keeps ("ab", "c") and ("a", "bc") apart.
+  const std::uint64_t first_size = first.size();
+  SipStream stream(k0_, k1_);
+  stream.add(&first_size, sizeof first_size);
+  stream.add(first.data(), first.size());
+  stream.add(second.data(), second.size());
+  return static_cast<std::size_t>(stream.finish());
 }
 
 }  // namespace tavel

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "pseudonyms.h"
@@ -20,13 +21,25 @@ constexpr std::array<std::string_view, 2> kMobileRanges = {"0639 98", "0700 97"}
 constexpr std::array<std::string_view, 5> kLandlineRanges = {"0199 00", "0261 91", "0353 01",
                                                              "0465 71", "0536 49"};
 
+// Built in one buffer: a run can make thousands.
+std::string placeholder_text(const EntityKind& kind, std::string_view label, std::uint64_t n) {
+  std::string out;
+  out.reserve(32 + label.size());
+  if (kind.is_secret() || kind.tag == KindTag::kPassword) {
+    out.append("<REDACTED_").append(label) += '_';
+  } else if (kind.tag == KindTag::kHighEntropy) {
+    out.append("<REDACTED_TOKEN_");
+  } else {
+    out.append("<").append(label) += '_';
+  }
+  char digits[20];
+  out.append(digits, std::to_chars(digits, std::end(digits), n).ptr);
+  out += '>';
+  return out;
+}
+
 std::string placeholder_text(const EntityKind& kind, std::uint64_t n) {
-  const std::string label = entity_kind_label(kind);
-  const std::string number = std::to_string(n);
-  if (kind.is_secret() || kind.tag == KindTag::kPassword)
-    return "<REDACTED_" + label + '_' + number + '>';
-  if (kind.tag == KindTag::kHighEntropy) return "<REDACTED_TOKEN_" + number + '>';
-  return '<' + label + '_' + number + '>';
+  return placeholder_text(kind, entity_kind_label(kind), n);
 }
 
 void append_hex_byte(std::uint64_t byte, std::string& out) {
@@ -77,7 +90,8 @@ std::string in_pairs(std::string_view number, char separator) {
 }  // namespace
 
 std::string make_placeholder(SessionMapping& mapping, const EntityKind& kind) {
-  return placeholder_text(kind, next_counter(mapping, entity_kind_label(kind)));
+  const std::string label = entity_kind_label(kind);
+  return placeholder_text(kind, label, next_counter(mapping, label));
 }
 
 std::string mac_substitute(SessionMapping& mapping) {

@@ -11,6 +11,12 @@ namespace {
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+void lower_ascii_in_place(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
 bool is_char_boundary(std::string_view text, std::size_t pos) {
   return pos == 0 || pos >= text.size() || !is_continuation(static_cast<unsigned char>(text[pos]));
 }
@@ -209,23 +215,28 @@ void append_quoted(std::string_view text, std::string& out) {
 }
 
 std::string unicode_lower(std::string_view text) {
+  std::string out;
+  assign_unicode_lower(text, out);
+  return out;
+}
+
+void assign_unicode_lower(std::string_view text, std::string& out) {
   // ASCII needs no ICU round trip; this keeps map keys cheap for the common case.
   if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
-    return ascii_lower(text);
+    out.assign(text);
+    lower_ascii_in_place(out);
+    return;
   }
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   wide.toLower(icu::Locale::getRoot());
-  std::string out;
+  out.clear();
   wide.toUTF8String(out);
-  return out;
 }
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  lower_ascii_in_place(out);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "utf16_cursor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "tavel/text.h"
@@ -10,15 +11,38 @@ namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-// The end of the run of ASCII bytes from `from`, at most `limit`; eight bytes at a time.
-std::size_t ascii_run_end(std::string_view text, std::size_t from, std::size_t limit) {
-  while (from + sizeof(std::uint64_t) <= limit) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + from, sizeof word);
-    if ((word & kHighBits) != 0) break;
-    from += sizeof word;
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The index of the first byte of `word` (in memory order) whose high bit `high` holds.
+std::size_t first_high_byte(std::uint64_t high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(high)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(high)) / 8;
   }
-  while (from < limit && static_cast<unsigned char>(text[from]) < 0x80) ++from;
+}
+
+// The end of the run of ASCII bytes from `from`, at most `limit`: 32 bytes at a time through long
+// runs, then one word at a time, read whole even past `limit` while the text lasts.
+std::size_t ascii_run_end(std::string_view text, std::size_t from, std::size_t limit) {
+  const char* data = text.data();
+  while (from + 4 * sizeof(std::uint64_t) <= limit) {
+    const std::uint64_t any = load_word(data + from) | load_word(data + from + 8) |
+                              load_word(data + from + 16) | load_word(data + from + 24);
+    if ((any & kHighBits) != 0) break;
+    from += 4 * sizeof(std::uint64_t);
+  }
+  while (from < limit && from + sizeof(std::uint64_t) <= text.size()) {
+    const std::size_t wanted = std::min(limit - from, sizeof(std::uint64_t));
+    const std::uint64_t high = load_word(data + from) & kHighBits;
+    if (high != 0 && first_high_byte(high) < wanted) return from + first_high_byte(high);
+    from += wanted;
+  }
+  while (from < limit && static_cast<unsigned char>(data[from]) < 0x80) ++from;
   return from;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,13 @@ struct Case {
   bool allowed;
 };
 
+// Each case through is_allowed and through one matcher kept over the whole table.
 void expect_cases(const Allowlist& allowlist, const std::vector<Case>& cases) {
+  AllowlistMatcher matcher(allowlist);
   for (const Case& c : cases) {
     EXPECT_EQ(is_allowed(allowlist, c.value, c.kind), c.allowed)
+        << entity_kind_label(c.kind) << " " << c.value;
+    EXPECT_EQ(matcher.allows(c.value, c.kind), c.allowed)
         << entity_kind_label(c.kind) << " " << c.value;
   }
 }
@@ -202,6 +207,38 @@ TEST(IsDocumentationIpv6, Groups) {
   EXPECT_FALSE(is_documentation_ipv6({0, 0, 0, 0, 0, 0, 0, 0x100}));
   EXPECT_FALSE(is_documentation_ipv6({0x2001, 0x0db9, 0, 0, 0, 0, 0, 1}));
   EXPECT_FALSE(is_documentation_ipv6({0xfe80, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+// The matcher skips the lower-casing when an ASCII value has a length no exact entry has. Values
+// whose lower case is longer or shorter ("İ" grows, the Kelvin sign shrinks to "k"), entries of
+// those lengths and every kind, against is_allowed.
+TEST(AllowlistMatcher, AnswersAsIsAllowedOnRandomValues) {
+  const std::vector<std::string_view> pieces = {
+      "a",      "B",       "k",         "K",        "\u212A",
+      "\u0130", "i\u0307", "\u00C9",    "\u00E9",   "@",
+      ".",      "/",       "-",         ":",        "0",
+      "1",      "2",       "192.0.2.7", "10.1.2.3", "06",
+      "+33",    "com",     "EXAMPLE",   "github",   "00:00:5e:00:53:01",
+      "\xff",   " "};
+  Allowlist allowlist = default_allowlist();
+  for (std::string_view entry : {"k", "kk", "i\u0307", "\u00E9t\u00E9", "@k", "", "x.k"}) {
+    allowlist.exact.insert(std::string(entry));
+  }
+  std::mt19937 rng(20261214);
+  auto pick = [&](std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(rng);
+  };
+  for (const Allowlist& list : {allowlist, without_ranges(allowlist), Allowlist{}}) {
+    AllowlistMatcher matcher(list);
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string value;
+      for (std::size_t n = pick(5); n > 0; --n) value += pieces[pick(pieces.size())];
+      const EntityKind kind = pick(20) == 0 ? EntityKind::secret("K")
+                                            : EntityKind(static_cast<KindTag>(pick(kKindCount)));
+      ASSERT_EQ(matcher.allows(value, kind), is_allowed(list, value, kind))
+          << entity_kind_label(kind) << " " << value;
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ std::vector<std::string> detectors_of(const std::vector<Candidate>& candidates) 
   return names;
 }
 
+// Uniform picks in [0, size) from one seeded generator.
+class Picker {
+ public:
+  explicit Picker(std::mt19937::result_type seed) : rng_(seed) {}
+  std::uint64_t operator()(std::uint64_t size) {
+    return std::uniform_int_distribution<std::uint64_t>(0, size - 1)(rng_);
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
 // The obvious quadratic resolver, against which the map-based one is checked.
 std::vector<Candidate> naive_resolve(std::vector<Candidate> candidates) {
   std::erase_if(candidates, [](const Candidate& c) { return c.end <= c.start; });
@@ -224,6 +236,60 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRandomLists) {
     }
     ASSERT_EQ(detectors_of(resolve_overlaps(input)), detectors_of(naive_resolve(input)))
         << "trial " << trial;
+  }
+}
+
+// Lists shaped like the detectors' output: several runs, each in text order, whose spans pile up
+// in groups of every size around the point where a group stops checking kept spans one by one.
+TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
+  Picker pick(20261214);
+  const std::array<std::string_view, 4> detectors = {"regex", "secret", "entropy", "dictionary"};
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::uint64_t pile = 1 + trial % 40;  // candidates sharing one stretch of text
+    std::vector<Candidate> input;
+    const std::size_t runs = 1 + pick(6);
+    for (std::size_t run = 0; run < runs; ++run) {
+      const std::string label =
+          std::string(detectors[pick(detectors.size())]) + ":" + std::to_string(run) + ".";
+      std::uint64_t at = pick(20);
+      const std::size_t count = pick(3 * pile);
+      for (std::size_t i = 0; i < count; ++i) {
+        at += pick(4) == 0 ? 40 + pick(60) : pick(3);  // now and then past the current pile
+        const std::uint64_t end = at + 1 + pick(12);
+        input.push_back(make(label + std::to_string(i), KindTag::kIpv4, at, end,
+                             0.5f + 0.1f * static_cast<float>(pick(4))));
+      }
+    }
+    ASSERT_EQ(detectors_of(resolve_overlaps(input)), detectors_of(naive_resolve(input)))
+        << "trial " << trial;
+  }
+}
+
+// resolve_and_filter is the two steps in one pass. The pipeline skips the second round when
+// nothing was added, which relies on both steps leaving a resolved and filtered list as it is, NaN
+// confidences included.
+TEST(ResolveAndFilter, IsBothStepsAndLeavesASettledListAsItIs) {
+  Picker pick(7);
+  const std::string text(400, 'x');
+  const std::array<EntityKind, 4> kinds = {KindTag::kIpv4, KindTag::kUrl, KindTag::kPassword,
+                                           KindTag::kDomain};
+  const std::array<float, 3> confidences = {0.5f, 0.9f, kNaN};
+  Allowlist allowlist;
+  allowlist.exact.insert("xxx");  // some spans stay in clear
+  for (int trial = 0; trial < 500; ++trial) {
+    std::vector<Candidate> input;
+    for (std::size_t i = 0, n = pick(60); i < n; ++i) {
+      const std::uint64_t start = pick(380);
+      input.push_back(make("regex:" + std::to_string(i), kinds[pick(kinds.size())], start,
+                           start + pick(12), confidences[pick(confidences.size())]));
+    }
+    const std::vector<Candidate> settled =
+        filter_candidates(resolve_overlaps(input), text, allowlist);
+    ASSERT_EQ(detectors_of(resolve_and_filter(input, text, allowlist)), detectors_of(settled))
+        << trial;
+    ASSERT_EQ(detectors_of(resolve_overlaps(settled)), detectors_of(settled)) << trial;
+    ASSERT_EQ(detectors_of(filter_candidates(settled, text, allowlist)), detectors_of(settled))
+        << trial;
   }
 }
 

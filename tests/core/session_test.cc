@@ -64,6 +64,26 @@ TEST(SeededHash, EachTableHasItsOwnSeed) {
   EXPECT_EQ(first("10.1.2.3"), first(WipedString("10.1.2.3")));
 }
 
+// The pair hash streams its pieces; the one-piece hash over the same bytes is the reference, with
+// pieces that end anywhere in a word.
+TEST(SeededHash, PairIsTheHashOfTheLengthAndBothTexts) {
+  const SeededHash hash;
+  const std::string bytes =
+      "0123456789abcdefghijklmnopqrstuvwxyz\xff\x80"
+      "ABCDEFG";
+  for (std::size_t first = 0; first <= 20; ++first) {
+    for (std::size_t second = 0; second <= 20; ++second) {
+      const std::string_view a = std::string_view(bytes).substr(0, first);
+      const std::string_view b = std::string_view(bytes).substr(first + 3, second);
+      const std::uint64_t length = a.size();
+      std::string message(reinterpret_cast<const char*>(&length), sizeof length);
+      message.append(a).append(b);
+      EXPECT_EQ(hash(a, b), hash(message)) << first << ' ' << second;
+    }
+  }
+  EXPECT_NE(hash("ab", "c"), hash("a", "bc"));
+}
+
 TEST(Session, TwoRunsGiveTheSameSubstitutesAndResetRestartsTheNumbering) {
   Session session = new_session();
   const std::string first = render_sample(session);

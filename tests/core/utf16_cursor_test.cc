@@ -36,7 +36,7 @@ TEST(Utf16Cursor, ReadsWhatTheTableReads) {
 
 TEST(Utf16Cursor, RandomTextsAndAscendingOffsets) {
   std::mt19937 rng(11);
-  // Long ASCII runs too, which the walk counts eight bytes at a time.
+  // Long ASCII runs too, which the walk counts a word or more at a time.
   const std::string pieces[] = {"a",          " ",    "\u00e9",   "\u20ac",
                                 "\U0001F600", "\xff", "\xe2\x82", "0123456789abcdefghij"};
   for (int round = 0; round < 200; ++round) {
@@ -49,6 +49,27 @@ TEST(Utf16Cursor, RandomTextsAndAscendingOffsets) {
       if (rng() % 3 == 0) offsets.push_back(offset);  // asked twice
     }
     expect_same_as_table(text, offsets);
+  }
+}
+
+// The walk reads ASCII a word and four words at a time, past the offset asked while the text
+// lasts: a multi-byte character at every place of a long run, near the text's end too, and every
+// offset asked, one by one and in strides.
+TEST(Utf16Cursor, CharactersAtEveryPlaceOfALongAsciiRun) {
+  for (const std::string character : {"\u00e9", "\U0001F600", "\xff"}) {
+    for (std::size_t before = 0; before < 70; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 40}) {
+        const std::string text = std::string(before, 'a') + character + std::string(after, 'b');
+        for (std::uint64_t stride : {1, 3, 8, 33}) {
+          std::vector<std::uint64_t> offsets;
+          for (std::uint64_t offset = 0; offset <= text.size() + 1; offset += stride) {
+            offsets.push_back(offset);
+          }
+          expect_same_as_table(text, offsets);
+          expect_same_as_table(text, {before + stride, text.size()});
+        }
+      }
+    }
   }
 }
 

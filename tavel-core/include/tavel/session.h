@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,7 +49,7 @@ struct ForwardKeyView {
 struct ForwardKeyHash {
   using is_transparent = void;
   SeededHash hash;
-  std::size_t operator()(ForwardKeyView key) const noexcept;
+  std::size_t operator()(ForwardKeyView key) const { return hash(key.label, key.value); }
 };
 
 struct ForwardKeyEqual {
@@ -59,6 +60,9 @@ struct ForwardKeyEqual {
 // Text to text, every text wiped on release; searchable with a std::string_view.
 using WipedTable = std::unordered_map<WipedString, WipedString, SeededHash, std::equal_to<>>;
 using ForwardTable = std::unordered_map<ForwardKey, WipedString, ForwardKeyHash, ForwardKeyEqual>;
+// The tables keep each key's hash in its node only while hashing may throw (see SeededHash).
+static_assert(!std::is_nothrow_invocable_v<const SeededHash&, const WipedString&>);
+static_assert(!std::is_nothrow_invocable_v<const ForwardKeyHash&, const ForwardKey&>);
 
 using Ipv4Network = std::array<std::uint8_t, 3>;  // the first three bytes of an address
 using Ipv6Prefix = std::array<std::uint16_t, 4>;  // the first four groups of an address

@@ -53,6 +53,8 @@ std::string_view trim_unicode_white_space(std::string_view text);
 
 // Full Unicode lower-case mapping, root locale (so "İ" becomes "i̇", two code points).
 std::string unicode_lower(std::string_view text);
+// The same into `out`, whose buffer is reused: for many values in a row.
+void assign_unicode_lower(std::string_view text, std::string& out);
 // Bytes 'A'–'Z' become 'a'–'z'; everything else is unchanged.
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
