@@ -15,28 +15,11 @@
 #include <array>
 #include <optional>
 
+#include "detectors/text_scan.h"
 #include "regex_dialect.h"
 
 namespace tavel {
 namespace {
-
-// The byte length of the White_Space character at `pos`, 0 when there is none.
-std::size_t white_space_length_at(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t k) {
-    return pos + k < text.size() ? static_cast<unsigned char>(text[pos + k]) : 0u;
-  };
-  const unsigned char b0 = byte(0);
-  if (b0 < 0x80) return (b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20 ? 1 : 0;
-  if (b0 == 0xC2) return byte(1) == 0x85 || byte(1) == 0xA0 ? 2 : 0;  // U+0085, U+00A0
-  if (b0 == 0xE1) return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;  // U+1680
-  if (b0 == 0xE3) return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;  // U+3000
-  if (b0 != 0xE2) return 0;
-  const unsigned char b2 = byte(2);
-  if (byte(1) == 0x80) {  // U+2000-200A, U+2028, U+2029, U+202F
-    return (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF ? 3 : 0;
-  }
-  return byte(1) == 0x81 && b2 == 0x9F ? 3 : 0;  // U+205F
-}
 
 // How the IPv4, IPv6, MAC and UUID patterns see each byte: separators are the ASCII bytes no match
 // holds (all but hexadecimal digits, '.', ':' and '-'); marks are '.', ':' and '-'.
@@ -59,15 +42,15 @@ bool is_run_separator(char c) { return run_byte(c) == RunByte::kSeparator; }
 // A word's or a run's separators, by their bytes.
 struct WhiteSpace {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
-    return white_space_length_at(text, pos);
+    return white_space_length(text, pos);
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
     // Every White_Space character ends with an ASCII byte or a continuation byte.
     const auto last = static_cast<unsigned char>(text[pos - 1]);
-    if (last < 0x80) return white_space_length_at(text, pos - 1) == 1;
+    if (last < 0x80) return white_space_length(text, pos - 1) == 1;
     if (last >= 0xC0) return false;
     for (std::size_t length = 2; length <= 3 && length <= pos; ++length) {
-      if (white_space_length_at(text, pos - length) == length) return true;
+      if (white_space_length(text, pos - length) == length) return true;
     }
     return false;
   }
