@@ -40,7 +40,7 @@ class SurvivorCounts {
     if (!value || value->empty()) return;
     // Both tests are pure; the allow-list's, which passes most substitutes, stays in cache while
     // the session's table may not.
-    if (is_allowed(allowlist_, *value, kind)) return;
+    if (allowlist_.allows(*value, kind)) return;
     if (mapping_.reverse_table.contains(*value)) return;  // one of this session's substitutes
     if (!kind.is_secret()) {
       ++plain_[static_cast<std::size_t>(kind.tag)];
@@ -76,7 +76,7 @@ class SurvivorCounts {
 
  private:
   const SessionMapping& mapping_;
-  const Allowlist& allowlist_;
+  AllowlistMatcher allowlist_;
   std::array<std::size_t, kKindCount> plain_{};
   std::map<std::string, std::size_t, std::less<>> secrets_;
   std::string label_;
