@@ -9,6 +9,7 @@
 #include "corpus.h"
 #include "detectors/patterns/patterns.h"
 #include "detectors/registry.h"
+#include "detectors/secrets.h"
 #include "overlaps.h"
 #include "render.h"
 #include "verification.h"
@@ -20,7 +21,7 @@ struct Rendering {
   SessionMapping mapping;
   Allowlist allowlist = default_allowlist();
   RenderedText rendered;
-  std::vector<VerifiedMatch> input_matches;
+  InputMatches input_matches;
 };
 
 Rendering render_corpus(std::size_t size) {
@@ -31,7 +32,10 @@ Rendering render_corpus(std::size_t size) {
   for (const DeterministicDetector& detector : deterministic_detectors()) {
     if (!detector.enabled(config)) continue;
     std::vector<Candidate> found = detector.detect(config, text).candidates;
-    if (detector.name == patterns_name) rendering.input_matches = verified_pattern_matches(found);
+    if (detector.name == patterns_name)
+      rendering.input_matches.patterns = verified_pattern_matches(found);
+    if (detector.name == secrets_name)
+      rendering.input_matches.secrets = verified_secret_matches(found);
     candidates.insert(candidates.end(), found.begin(), found.end());
   }
   candidates =
@@ -51,9 +55,8 @@ BENCHMARK(BM_VerifyWholeOutput)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_VerifyChangedWords(benchmark::State& state) {
   const Rendering r = render_corpus(static_cast<std::size_t>(state.range(0)));
-  const std::optional<std::vector<VerifiedMatch>> matches = r.input_matches;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(verify_rendered(r.rendered, matches, r.mapping, r.allowlist));
+    benchmark::DoNotOptimize(verify_rendered(r.rendered, r.input_matches, r.mapping, r.allowlist));
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -39,6 +39,20 @@ RunByte run_byte(char c) { return kRunBytes[static_cast<unsigned char>(c)]; }
 
 bool is_run_separator(char c) { return run_byte(c) == RunByte::kSeparator; }
 
+// The bytes a match of a word-local secret rule may hold.
+constexpr std::array<bool, 256> kSecretWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) {
+    table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
+  for (const char c : std::string_view("_-.:/+=\xE2\x84\xAA\xC5\xBF")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
+
+bool is_secret_word_separator(char c) { return !kSecretWordBytes[static_cast<unsigned char>(c)]; }
+
 // A word's or a run's separators, by their bytes.
 struct WhiteSpace {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
@@ -68,6 +82,15 @@ struct RunSeparator {
 // The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
 // Separators are looked for with `pos` inside the text: ends_at with pos > 0, length_at below
 // the text's size.
+struct SecretWordSeparator {
+  static std::size_t length_at(std::string_view text, std::size_t pos) {
+    return is_secret_word_separator(text[pos]) ? 1 : 0;
+  }
+  static bool ends_at(std::string_view text, std::size_t pos) {
+    return is_secret_word_separator(text[pos - 1]);
+  }
+};
+
 template <typename Separator>
 std::size_t stretch_start(std::string_view text, std::size_t pos, std::size_t floor) {
   while (pos > floor && !Separator::ends_at(text, pos)) --pos;
@@ -136,8 +159,9 @@ using StretchFinder =
     ForwardFinder<Span, [](const Span& span) -> std::uint64_t { return span.end; }>;
 
 // Where `match` stands in the output when only copied segments hold it; nothing otherwise.
+template <typename Match>
 std::optional<Span> output_span(std::span<const RenderSegment> segments, SegmentFinder& finder,
-                                const VerifiedMatch& match) {
+                                const Match& match) {
   const RenderSegment* segment = finder.first_ending_after(match.start);
   if (segment == nullptr) return std::nullopt;
   const std::uint64_t shift = segment->out_start - segment->src_start;
@@ -201,6 +225,28 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
     const std::optional<Span> span = output_span(rendered.segments, segments, match);
     if (span && !meets_a_stretch(match.run_local ? run_finder : word_finder, *span)) {
       rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
+    }
+  }
+  return rescan;
+}
+
+SecretRescan plan_secret_rescan(const RenderedText& rendered,
+                                std::span<const InputSecret> input_matches) {
+  const std::string_view output = rendered.text;
+  const std::vector<Span> words = changed_stretches<SecretWordSeparator>(output, rendered.segments);
+  SecretRescan rescan;
+  for (const Span& word : words) {
+    if (word.end - word.start < kShortestWordSecret) continue;
+    // With the separator after it, so that its last match ends on a character boundary exactly
+    // when it does in the output.
+    rescan.text.append(output.substr(word.start, word.end - word.start + 1));
+  }
+  SegmentFinder segments(rendered.segments);
+  StretchFinder word_finder(words);
+  for (const InputSecret& match : input_matches) {
+    const std::optional<Span> span = output_span(rendered.segments, segments, match);
+    if (span && !meets_a_stretch(word_finder, *span)) {
+      rescan.kept.push_back({span->start, span->end, match.rule});
     }
   }
   return rescan;

@@ -36,8 +36,9 @@ std::vector<std::string> messages(const std::vector<Alert>& alerts) {
 // The shortcut against the plain search of the whole output.
 void expect_same_alerts(const RenderedText& rendered, std::string_view input,
                         const SessionMapping& mapping, const Allowlist& allowlist) {
-  const std::vector<VerifiedMatch> matches =
-      verified_pattern_matches(detect_patterns(input).candidates);
+  const InputMatches matches{
+      verified_pattern_matches(detect_patterns(input).candidates),
+      verified_secret_matches(detect_secrets(force_secret_rules(), input).candidates)};
   EXPECT_EQ(messages(verify_rendered(rendered, matches, mapping, allowlist)),
             messages(verify_output(rendered.text, mapping, allowlist)));
 }
@@ -183,7 +184,7 @@ TEST(VerifyRendered, MatchesTheWholeSearchOnRandomRenderings) {
 TEST(VerifyRendered, WithoutTheInputMatchesSearchesTheWholeOutput) {
   std::string input;
   const RenderedText rendered = render_around("a ", "x", "10.1.2.3", "", input);
-  const std::vector<Alert> alerts = verify_rendered(rendered, std::nullopt, {}, {});
+  const std::vector<Alert> alerts = verify_rendered(rendered, {}, {}, {});
   EXPECT_EQ(messages(alerts), messages(verify_output(rendered.text, {}, {})));
   EXPECT_EQ(alerts.size(), 1u);
 }

@@ -96,14 +96,20 @@ const SecretRuleSet& force_secret_rules() {
 
 std::string_view secrets_name() { return "secrets"; }
 
-DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
+namespace {
+
+template <typename Selected>
+DetectorOutput detect_secrets_of(const SecretRuleSet& set, std::string_view text,
+                                 Selected&& selected) {
   DetectorOutput output;
   // One flag per rule without a scanner, in rule order.
   const std::vector<bool> may_match =
       set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
   std::size_t unscanned = 0;
-  for (const SecretRule& rule : set.rules) {
+  for (std::size_t index = 0; index < set.rules.size(); ++index) {
+    const SecretRule& rule = set.rules[index];
     if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
+    if (!selected(index)) continue;
     // Built once per rule, copied into each of its candidates.
     const std::string label = "secret:" + rule.id;
     const EntityKind kind = EntityKind::secret(ascii_upper(rule.kind));
@@ -121,6 +127,17 @@ DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
     }
   }
   return output;
+}
+
+}  // namespace
+
+DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
+  return detect_secrets_of(set, text, [](std::size_t) { return true; });
+}
+
+DetectorOutput detect_selected_secrets(const SecretRuleSet& set, std::string_view text,
+                                       const std::vector<bool>& selected) {
+  return detect_secrets_of(set, text, [&selected](std::size_t index) { return selected[index]; });
 }
 
 }  // namespace tavel

@@ -60,4 +60,8 @@ std::string_view secrets_name();
 // match whose reported group is absent or empty is skipped. Never fails; no alerts.
 DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text);
 
+// detect_secrets with only the rules whose flag in `selected` (one per rule, in rule order) is set.
+DetectorOutput detect_selected_secrets(const SecretRuleSet& rules, std::string_view text,
+                                       const std::vector<bool>& selected);
+
 }  // namespace tavel
