@@ -18,6 +18,10 @@
 #include "detectors/text_scan.h"
 #include "regex_dialect.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavel {
 namespace {
 
@@ -53,16 +57,27 @@ constexpr std::array<bool, 256> kSecretWordBytes = [] {
 
 bool is_secret_word_separator(char c) { return !kSecretWordBytes[static_cast<unsigned char>(c)]; }
 
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether `byte` can end one of the longer White_Space characters: U+0085, U+00A0, U+1680,
+// U+2000–U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool may_end_long_white_space(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0x8A) || byte == 0x9F || byte == 0xA0 || byte == 0xA8 ||
+         byte == 0xA9 || byte == 0xAF;
+}
+
 // A word's or a run's separators, by their bytes.
 struct WhiteSpace {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
+    const auto first = static_cast<unsigned char>(text[pos]);
+    if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
     return white_space_length(text, pos);
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
     // Every White_Space character ends with an ASCII byte or a continuation byte.
     const auto last = static_cast<unsigned char>(text[pos - 1]);
-    if (last < 0x80) return white_space_length(text, pos - 1) == 1;
-    if (last >= 0xC0) return false;
+    if (last < 0x80) return is_ascii_white_space(last);
+    if (!may_end_long_white_space(last)) return false;
     for (std::size_t length = 2; length <= 3 && length <= pos; ++length) {
       if (white_space_length(text, pos - length) == length) return true;
     }
@@ -195,6 +210,33 @@ void append_runs_with_marks(std::string_view output, Span stretch, std::string& 
   }
 }
 
+bool holds_at_sign_or_scheme_end(std::string_view word, std::size_t at) {
+  return word[at] == '@' || (word[at] == ':' && word.substr(at + 1, 2) == "//");
+}
+
+// Neither an e-mail address nor a URL without '@' or "://".
+bool may_hold_address(std::string_view word) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i at_sign = _mm_set1_epi8('@');
+  const __m128i colon = _mm_set1_epi8(':');
+  for (; at + 16 <= word.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data() + at));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, at_sign), _mm_cmpeq_epi8(bytes, colon))));
+    for (; hits != 0; hits &= hits - 1) {
+      if (holds_at_sign_or_scheme_end(word, at + static_cast<std::size_t>(__builtin_ctz(hits)))) {
+        return true;
+      }
+    }
+  }
+#endif
+  for (; at < word.size(); ++at) {
+    if (holds_at_sign_or_scheme_end(word, at)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_run_local_pattern(std::string_view detector) {
@@ -210,10 +252,7 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
   OutputRescan rescan;
   for (const Span& word : words) {
     const std::string_view text = output.substr(word.start, word.end - word.start);
-    // Neither an e-mail address nor a URL without these.
-    if (text.find('@') == std::string_view::npos && text.find("://") == std::string_view::npos) {
-      continue;
-    }
+    if (!may_hold_address(text)) continue;
     rescan.word_text.append(text);
     rescan.word_text += ' ';
   }
