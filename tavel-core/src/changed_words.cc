@@ -1,7 +1,9 @@
 // Each substitute widens to the words (or runs) that hold it: back to the end of the nearest
 // separator before it, forward to the start of the nearest one after it. Stretches that meet or
 // overlap merge. An output word outside every stretch then lies, with the separators around it,
-// inside one copied segment: its input twin has the same bytes and the same neighbours.
+// inside one copied segment: its input twin has the same bytes and the same neighbours. Between
+// two stretches the output is copied with one shift, so an input match that meets none of the
+// stretches' input twins stands unchanged in the output, moved by the shift of its gap.
 //
 // White space is recognised by its bytes: an ASCII white space byte, or the exact UTF-8 sequence
 // of another White_Space character. Such a sequence starts at a byte that is no continuation byte,
@@ -119,22 +121,33 @@ std::size_t stretch_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// A stretch of the output and the stretch of the input it stands for. Between two stretches
+// everything is copied, with the shift the next stretch's starts show.
+struct ChangedStretch {
+  Span output;
+  Span input;
+};
+
 template <typename Separator>
-std::vector<Span> changed_stretches(std::string_view output,
-                                    std::span<const RenderSegment> segments) {
-  std::vector<Span> stretches;
+std::vector<ChangedStretch> changed_stretches(std::string_view output,
+                                              std::span<const RenderSegment> segments) {
+  std::vector<ChangedStretch> stretches;
   for (const RenderSegment& segment : segments) {
     if (!segment.is_substitute) continue;
     const std::size_t start = segment.out_start;
     const std::size_t end = segment.out_end;
-    const std::size_t floor = stretches.empty() ? 0 : stretches.back().end;
+    const std::size_t floor = stretches.empty() ? 0 : stretches.back().output.end;
     const std::size_t first = stretch_start<Separator>(output, start, floor);
     // A start at or below the previous stretch's end means the two meet: its start stands.
     if (stretches.empty() || first > floor) {
-      stretches.push_back({first, stretch_end<Separator>(output, end)});
-    } else if (end > stretches.back().end) {
-      stretches.back().end = stretch_end<Separator>(output, end);
+      stretches.push_back(
+          {{first, stretch_end<Separator>(output, end)}, {segment.src_start - (start - first), 0}});
+    } else if (end > stretches.back().output.end) {
+      stretches.back().output.end = stretch_end<Separator>(output, end);
     }
+    // What follows the stretch's last substitute up to its end is copied.
+    ChangedStretch& stretch = stretches.back();
+    stretch.input.end = segment.src_end + (stretch.output.end - end);
   }
   return stretches;
 }
@@ -168,27 +181,23 @@ class ForwardFinder {
   std::uint64_t last_pos_ = 0;
 };
 
-using SegmentFinder =
-    ForwardFinder<RenderSegment, [](const RenderSegment& segment) { return segment.src_end; }>;
-using StretchFinder =
-    ForwardFinder<Span, [](const Span& span) -> std::uint64_t { return span.end; }>;
+using StretchFinder = ForwardFinder<ChangedStretch, [](const ChangedStretch& stretch) {
+  return static_cast<std::uint64_t>(stretch.input.end);
+}>;
 
-// Where `match` stands in the output when only copied segments hold it; nothing otherwise.
+// Where `match`, over the input, stands in the output when it meets no stretch; nothing otherwise.
 template <typename Match>
-std::optional<Span> output_span(std::span<const RenderSegment> segments, SegmentFinder& finder,
-                                const Match& match) {
-  const RenderSegment* segment = finder.first_ending_after(match.start);
-  if (segment == nullptr) return std::nullopt;
-  const std::uint64_t shift = segment->out_start - segment->src_start;
-  for (; segment != segments.data() + segments.size() && !segment->is_substitute; ++segment) {
-    if (match.end <= segment->src_end) return Span{match.start + shift, match.end + shift};
+std::optional<Span> unchanged_output_span(std::span<const ChangedStretch> stretches,
+                                          StretchFinder& finder, const Match& match) {
+  const ChangedStretch* next = finder.first_ending_after(match.start);
+  if (next != nullptr && next->input.start < match.end) return std::nullopt;
+  std::uint64_t shift = 0;
+  if (next != nullptr) {
+    shift = next->output.start - next->input.start;
+  } else if (!stretches.empty()) {
+    shift = stretches.back().output.end - stretches.back().input.end;
   }
-  return std::nullopt;
-}
-
-bool meets_a_stretch(StretchFinder& finder, Span span) {
-  const Span* stretch = finder.first_ending_after(span.start);
-  return stretch != nullptr && stretch->start < span.end;
+  return Span{match.start + shift, match.end + shift};
 }
 
 // Appends each run of `stretch` that may hold a match, with the bytes around it and a space. Every
@@ -247,24 +256,28 @@ bool is_run_local_pattern(std::string_view detector) {
 OutputRescan plan_output_rescan(const RenderedText& rendered,
                                 std::span<const VerifiedMatch> input_matches) {
   const std::string_view output = rendered.text;
-  const std::vector<Span> words = changed_stretches<WhiteSpace>(output, rendered.segments);
-  const std::vector<Span> runs = changed_stretches<RunSeparator>(output, rendered.segments);
+  const std::vector<ChangedStretch> words =
+      changed_stretches<WhiteSpace>(output, rendered.segments);
+  const std::vector<ChangedStretch> runs =
+      changed_stretches<RunSeparator>(output, rendered.segments);
   OutputRescan rescan;
-  for (const Span& word : words) {
-    const std::string_view text = output.substr(word.start, word.end - word.start);
+  for (const ChangedStretch& word : words) {
+    const std::string_view text =
+        output.substr(word.output.start, (word.output.end - word.output.start));
     if (!may_hold_address(text)) continue;
     rescan.word_text.append(text);
     rescan.word_text += ' ';
   }
-  for (const Span& stretch : runs) append_runs_with_marks(output, stretch, rescan.run_text);
-  SegmentFinder segments(rendered.segments);
+  for (const ChangedStretch& stretch : runs) {
+    append_runs_with_marks(output, stretch.output, rescan.run_text);
+  }
   StretchFinder word_finder(words);
   StretchFinder run_finder(runs);
   for (const VerifiedMatch& match : input_matches) {
-    const std::optional<Span> span = output_span(rendered.segments, segments, match);
-    if (span && !meets_a_stretch(match.run_local ? run_finder : word_finder, *span)) {
-      rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
-    }
+    const std::optional<Span> span = match.run_local
+                                         ? unchanged_output_span(runs, run_finder, match)
+                                         : unchanged_output_span(words, word_finder, match);
+    if (span) rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
   }
   return rescan;
 }
@@ -272,19 +285,18 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
 SecretRescan plan_secret_rescan(const RenderedText& rendered,
                                 std::span<const InputSecret> input_matches) {
   const std::string_view output = rendered.text;
-  const std::vector<Span> words = changed_stretches<SecretWordSeparator>(output, rendered.segments);
+  const std::vector<ChangedStretch> words =
+      changed_stretches<SecretWordSeparator>(output, rendered.segments);
   SecretRescan rescan;
-  for (const Span& word : words) {
-    if (word.end - word.start < kShortestWordSecret) continue;
+  for (const ChangedStretch& word : words) {
+    if ((word.output.end - word.output.start) < kShortestWordSecret) continue;
     // With the separator after it, so that its last match ends on a character boundary exactly
     // when it does in the output.
-    rescan.text.append(output.substr(word.start, word.end - word.start + 1));
+    rescan.text.append(output.substr(word.output.start, (word.output.end - word.output.start) + 1));
   }
-  SegmentFinder segments(rendered.segments);
   StretchFinder word_finder(words);
   for (const InputSecret& match : input_matches) {
-    const std::optional<Span> span = output_span(rendered.segments, segments, match);
-    if (span && !meets_a_stretch(word_finder, *span)) {
+    if (const std::optional<Span> span = unchanged_output_span(words, word_finder, match)) {
       rescan.kept.push_back({span->start, span->end, match.rule});
     }
   }
