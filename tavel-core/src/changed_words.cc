@@ -132,6 +132,7 @@ template <typename Separator>
 std::vector<ChangedStretch> changed_stretches(std::string_view output,
                                               std::span<const RenderSegment> segments) {
   std::vector<ChangedStretch> stretches;
+  stretches.reserve(segments.size() / 2 + 1);  // segments mostly alternate
   for (const RenderSegment& segment : segments) {
     if (!segment.is_substitute) continue;
     const std::size_t start = segment.out_start;
@@ -224,19 +225,21 @@ bool holds_at_sign_or_scheme_end(std::string_view word, std::size_t at) {
 }
 
 // Neither an e-mail address nor a URL without '@' or "://".
-bool may_hold_address(std::string_view word) {
+bool may_hold_address(std::string_view output, Span word_span) {
+  const std::string_view word = output.substr(word_span.start, word_span.end - word_span.start);
   std::size_t at = 0;
 #if defined(__SSE2__)
+  // Sixteen bytes a step, reading past the word while the output lasts.
   const __m128i at_sign = _mm_set1_epi8('@');
   const __m128i colon = _mm_set1_epi8(':');
-  for (; at + 16 <= word.size(); at += 16) {
+  for (; at < word.size() && word_span.start + at + 16 <= output.size(); at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data() + at));
     auto hits = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, at_sign), _mm_cmpeq_epi8(bytes, colon))));
     for (; hits != 0; hits &= hits - 1) {
-      if (holds_at_sign_or_scheme_end(word, at + static_cast<std::size_t>(__builtin_ctz(hits)))) {
-        return true;
-      }
+      const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (hit >= word.size()) return false;
+      if (holds_at_sign_or_scheme_end(word, hit)) return true;
     }
   }
 #endif
@@ -262,10 +265,8 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
       changed_stretches<RunSeparator>(output, rendered.segments);
   OutputRescan rescan;
   for (const ChangedStretch& word : words) {
-    const std::string_view text =
-        output.substr(word.output.start, (word.output.end - word.output.start));
-    if (!may_hold_address(text)) continue;
-    rescan.word_text.append(text);
+    if (!may_hold_address(output, word.output)) continue;
+    rescan.word_text.append(output.substr(word.output.start, word.output.end - word.output.start));
     rescan.word_text += ' ';
   }
   for (const ChangedStretch& stretch : runs) {
