@@ -106,6 +106,11 @@ std::vector<Alert> SurvivorCounts::alerts() const {
   return alerts;
 }
 
+void count_patterns(std::string_view output, SurvivorCounts& counts) {
+  counts.count_candidates(output,
+                          detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
+}
+
 // The embedded rules that are word-local (changed_words.h): their patterns hold only secret word
 // bytes, no assertion, and no match shorter than kShortestWordSecret bytes (the Slack token's, 15).
 constexpr std::array<std::string_view, 17> kWordLocalRuleIds = {"aws_access_key_id",
@@ -204,8 +209,7 @@ std::vector<InputSecret> verified_secret_matches(std::span<const Candidate> cand
 std::vector<Alert> verify_output(std::string_view output, const SessionMapping& mapping,
                                  const Allowlist& allowlist, const SecretRuleSet& rules) {
   SurvivorCounts counts(mapping, allowlist);
-  counts.count_candidates(output,
-                          detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
+  count_patterns(output, counts);
   counts.count_candidates(output, detect_secrets(rules, output).candidates);
   return counts.alerts();
 }
@@ -230,8 +234,7 @@ std::vector<Alert> verify_rendered(const RenderedText& rendered, const InputMatc
         rescan.run_text, detect_patterns_of_kinds(rescan.run_text, kRunKinds).candidates,
         [](const Candidate& candidate) { return is_run_local_pattern(candidate.detector); });
   } else {
-    counts.count_candidates(
-        rendered.text, detect_patterns_of_kinds(rendered.text, kVerifiedPatternKinds).candidates);
+    count_patterns(rendered.text, counts);
   }
   count_secrets(rendered, input_matches.secrets, rules, counts);
   return counts.alerts();

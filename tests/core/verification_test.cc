@@ -35,13 +35,21 @@ std::vector<std::string> messages(const std::vector<Alert>& alerts) {
   return texts;
 }
 
+// Which of the input's matches the shortcut is given.
+enum class Taken { kBoth, kPatterns, kSecrets };
+
 // The shortcut against the plain search of the whole output.
 void expect_same_alerts(const RenderedText& rendered, std::string_view input,
                         const SessionMapping& mapping, const Allowlist& allowlist,
-                        const SecretRuleSet& rules = force_secret_rules()) {
-  const InputMatches matches{
-      verified_pattern_matches(detect_patterns(input).candidates),
-      verified_secret_matches(detect_secrets(rules, input).candidates, rules)};
+                        const SecretRuleSet& rules = force_secret_rules(),
+                        Taken taken = Taken::kBoth) {
+  InputMatches matches;
+  if (taken != Taken::kSecrets) {
+    matches.patterns = verified_pattern_matches(detect_patterns(input).candidates);
+  }
+  if (taken != Taken::kPatterns) {
+    matches.secrets = verified_secret_matches(detect_secrets(rules, input).candidates, rules);
+  }
   EXPECT_EQ(messages(verify_rendered(rendered, matches, mapping, allowlist, rules)),
             messages(verify_output(rendered.text, mapping, allowlist, rules)));
 }
@@ -155,7 +163,9 @@ TEST(VerifyRendered, MatchesTheWholeSearchOnRandomRenderings) {
     }
     SCOPED_TRACE(round);
     const Allowlist* allowlists[] = {&nothing_allowed, &default_secrets_allowed, &secrets_allowed};
-    expect_same_alerts(rendered, input, mapping, *allowlists[round % 3]);
+    const Taken taken[] = {Taken::kBoth, Taken::kBoth, Taken::kPatterns, Taken::kSecrets};
+    expect_same_alerts(rendered, input, mapping, *allowlists[round % 3], force_secret_rules(),
+                       taken[round % 4]);
   }
 }
 
