@@ -60,7 +60,7 @@ void BM_VerifyChangedWords(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_VerifyChangedWords)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyChangedWords)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavel

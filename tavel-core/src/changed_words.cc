@@ -264,9 +264,16 @@ OutputRescan plan_output_rescan(const RenderedText& rendered,
   const std::vector<ChangedStretch> runs =
       changed_stretches<RunSeparator>(output, rendered.segments);
   OutputRescan rescan;
+  std::vector<std::string_view> address_words;
+  std::size_t size = 0;
   for (const ChangedStretch& word : words) {
     if (!may_hold_address(output, word.output)) continue;
-    rescan.word_text.append(output.substr(word.output.start, word.output.end - word.output.start));
+    address_words.push_back(output.substr(word.output.start, word.output.end - word.output.start));
+    size += address_words.back().size() + 1;
+  }
+  rescan.word_text.reserve(size);
+  for (const std::string_view word : address_words) {
+    rescan.word_text.append(word);
     rescan.word_text += ' ';
   }
   for (const ChangedStretch& stretch : runs) {
@@ -289,12 +296,17 @@ SecretRescan plan_secret_rescan(const RenderedText& rendered,
   const std::vector<ChangedStretch> words =
       changed_stretches<SecretWordSeparator>(output, rendered.segments);
   SecretRescan rescan;
-  for (const ChangedStretch& word : words) {
-    if ((word.output.end - word.output.start) < kShortestWordSecret) continue;
-    // With the separator after it, so that its last match ends on a character boundary exactly
-    // when it does in the output.
-    rescan.text.append(output.substr(word.output.start, (word.output.end - word.output.start) + 1));
-  }
+  // Each long enough word with the separator after it, so that its last match ends on a character
+  // boundary exactly when it does in the output.
+  const auto piece = [output](Span word) {
+    const std::size_t length = word.end - word.start;
+    return length < kShortestWordSecret ? std::string_view()
+                                        : output.substr(word.start, length + 1);
+  };
+  std::size_t size = 0;
+  for (const ChangedStretch& word : words) size += piece(word.output).size();
+  rescan.text.reserve(size);
+  for (const ChangedStretch& word : words) rescan.text.append(piece(word.output));
   StretchFinder word_finder(words);
   for (const InputSecret& match : input_matches) {
     if (const std::optional<Span> span = unchanged_output_span(words, word_finder, match)) {
