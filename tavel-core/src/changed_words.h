@@ -1,5 +1,5 @@
 // What the verification must search again in a rendered text, and what it can take over from the
-// run's pattern detector.
+// run's pattern and secrets detectors.
 //
 // None of the verified patterns, nor the URL pattern whose authorities decide the e-mails, matches
 // a White_Space character, and every test made after a match looks only at the match and at its
@@ -18,7 +18,8 @@
 // Most secret rules are word-local in the same way, with their own separators: every byte their
 // matches cannot hold. Their matches never cross a separator, and a search stops at one as at the
 // text's end, so the matches within a secret word (a maximal run of other bytes) depend on that
-// word alone, and the leftmost-first search starts afresh after each separator.
+// word alone, and the leftmost-first search starts afresh after each separator. A rule that
+// reports a capture group reports part of its match, so both lie in the same secret word.
 #pragma once
 
 #include <cstddef>
