@@ -39,10 +39,11 @@ std::vector<Found> plain_matches(const Pattern& pattern, std::string_view text) 
 }
 
 std::vector<Found> skipping_matches(StructuredPattern which, const Pattern& pattern,
-                                    std::string_view text) {
+                                    const StructuredStarts& starts) {
+  const std::string_view text = starts.text();
   std::vector<Found> found;
-  const auto next_start = [which](std::string_view t, std::size_t from) {
-    return structured_match_start(which, t, from);
+  const auto next_start = [&](std::string_view, std::size_t from) {
+    return starts.next(which, from);
   };
   for_each_match_from(pattern, text, true, next_start, [&](const PatternMatch& m) {
     found.push_back({m.whole.start, m.whole.end, m.groups});
@@ -60,10 +61,12 @@ void expect_same_matches(const std::string& text, std::vector<std::size_t>& coun
     }
     return compiled;
   }();
+  // One set of starts serves every pattern, as in the detector.
+  const StructuredStarts starts(text);
   for (std::size_t i = 0; i < kStructuredPatternCount; ++i) {
     const auto which = static_cast<StructuredPattern>(i);
     const auto expected = plain_matches(*patterns[i], text);
-    const auto actual = skipping_matches(which, *patterns[i], text);
+    const auto actual = skipping_matches(which, *patterns[i], starts);
     ASSERT_EQ(actual.size(), expected.size())
         << kStructuredPatternNames[i] << " " << testing::PrintToString(text);
     for (std::size_t k = 0; k < actual.size(); ++k) {

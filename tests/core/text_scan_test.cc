@@ -161,6 +161,19 @@ TEST(TextScan, SearchesMatchPlainLoops) {
     std::string text(random() % 160, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const std::string_view view(text);
+    // All separators at once, with up to the most letters the collecting search takes.
+    for (const std::string_view letters : {"y", "ynt", "ayntbzkd"}) {
+      std::vector<std::size_t> separators;
+      for (std::size_t i = 1; i < text.size(); ++i) {
+        const auto before = static_cast<unsigned char>(text[i - 1]);
+        if ((text[i] == ':' || text[i] == '=') &&
+            (before < 0x21 || before > 0x7F ||
+             letters.find(static_cast<char>(before | 0x20)) != kNone)) {
+          separators.push_back(i);
+        }
+      }
+      ASSERT_EQ(find_all_separators_after(view, ':', '=', letters), separators) << round;
+    }
     for (std::size_t from = 0; from <= text.size() + 1; ++from) {
       std::size_t pair = kNone, folded_pair = kNone, separator = kNone, either = kNone;
       for (std::size_t i = text.size(); i-- > from;) {

@@ -12,6 +12,7 @@
 #include "detectors/structured_patterns.h"
 
 #include <algorithm>
+#include <span>
 
 #include "detectors/text_scan.h"
 
@@ -78,26 +79,40 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
   }
 }
 
-template <std::size_t N>
-std::size_t key_assignment_start(std::string_view text, std::size_t from,
-                                 const KeyName (&names)[N]) {
+// The letters that the names of a key pattern end with.
+std::string last_letters_of(std::span<const KeyName> names) {
   std::string last_letters;
   for (const KeyName& name : names) {
     const char last = (name.tail.empty() ? name.head : name.tail).back();
     if (last_letters.find(last) == kNone) last_letters += last;
   }
-  for (std::size_t separator = find_separator_after(text, from, ':', '=', last_letters);
-       separator != kNone;
-       separator = find_separator_after(text, separator + 1, ':', '=', last_letters)) {
-    const std::size_t name_end = white_space_start_before(text, separator);
-    std::size_t earliest = kNone;
-    for (const KeyName& name : names) {
-      const std::size_t start = name_start(text, name_end, name);
-      if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
-    }
-    if (earliest != kNone) return std::max(earliest, from);
+  return last_letters;
+}
+
+// The names of the key patterns, in the order of StructuredStarts::Assignment::earliest.
+constexpr std::array<std::span<const KeyName>, 3> kKeyNames = {kPasswordNames, kUsernameNames,
+                                                               kHostNames};
+
+std::size_t key_index(StructuredPattern pattern) {
+  return pattern == kPasswordKey ? 0 : pattern == kUsernameKey ? 1 : 2;
+}
+
+// Whether find_separator_after with `last_letters` would stop at `separator`.
+bool may_end_key(std::string_view text, std::size_t separator, std::string_view last_letters) {
+  const auto before = static_cast<unsigned char>(text[separator - 1]);
+  return before < 0x21 || before > 0x7F ||
+         last_letters.find(static_cast<char>(before | 0x20)) != kNone;
+}
+
+// The earliest start of a match of a key pattern whose key name ends at `name_end`, or npos.
+std::size_t earliest_key_start(std::string_view text, std::size_t name_end,
+                               std::span<const KeyName> names) {
+  std::size_t earliest = kNone;
+  for (const KeyName& name : names) {
+    const std::size_t start = name_start(text, name_end, name);
+    if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
   }
-  return kNone;
+  return earliest;
 }
 
 std::size_t cli_option_start(std::string_view text, std::size_t from) {
@@ -135,20 +150,54 @@ std::string structured_pattern_text(StructuredPattern pattern) {
   }
 }
 
-std::size_t structured_match_start(StructuredPattern pattern, std::string_view text,
-                                   std::size_t from) {
+std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
-    case kPasswordKey:
-      return key_assignment_start(text, from, kPasswordNames);
     case kCliPassword:
-      return cli_option_start(text, from);
-    case kUsernameKey:
-      return key_assignment_start(text, from, kUsernameNames);
-    case kHostKey:
-      return key_assignment_start(text, from, kHostNames);
+      return cli_option_start(text_, from);
+    case kJdbc:
+      return find_folded_literal(text_, from, "jdbc:", 3);
     default:
-      return find_folded_literal(text, from, "jdbc:", 3);
+      break;
   }
+  const std::vector<Assignment>& found = assignments();
+  const std::size_t key = key_index(pattern);
+  auto it = std::lower_bound(
+      found.begin(), found.end(), from,
+      [](const Assignment& assignment, std::size_t at) { return assignment.separator < at; });
+  for (; it != found.end(); ++it) {
+    if (it->earliest[key] != kNone) return std::max(it->earliest[key], from);
+  }
+  return kNone;
+}
+
+// The separators of all three key patterns come from one search with all their last letters;
+// each pattern then takes those its own letters let through, as its own search would.
+const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments() const {
+  if (assignments_) return *assignments_;
+  static const std::array<std::string, 3> last_letters = {
+      last_letters_of(kKeyNames[0]), last_letters_of(kKeyNames[1]), last_letters_of(kKeyNames[2])};
+  static const std::string all_last_letters = [] {
+    std::string all;
+    for (const std::string& letters : last_letters) {
+      for (const char c : letters) {
+        if (all.find(c) == kNone) all += c;
+      }
+    }
+    return all;
+  }();
+  std::vector<Assignment>& found = assignments_.emplace();
+  for (const std::size_t separator : find_all_separators_after(text_, ':', '=', all_last_letters)) {
+    const std::size_t name_end = white_space_start_before(text_, separator);
+    Assignment assignment{separator, {kNone, kNone, kNone}};
+    bool any = false;
+    for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
+      if (!may_end_key(text_, separator, last_letters[key])) continue;
+      assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key]);
+      any = any || assignment.earliest[key] != kNone;
+    }
+    if (any) found.push_back(assignment);
+  }
+  return found;
 }
 
 }  // namespace tavel

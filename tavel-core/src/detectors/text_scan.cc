@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -98,47 +99,102 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
   return kNone;
 }
 
+namespace {
+
+// Where a separator `a` or `b` stands after a byte that could end a word of `last_letters` (at
+// most N letters) or a white space character, a block of bytes at a time.
+template <std::size_t N>
+class SeparatorSearch {
+ public:
+  SeparatorSearch(std::string_view text, char a, char b, std::string_view last_letters)
+      : text_(text), a_(a), b_(b), last_letters_(last_letters) {
+    assert(!last_letters.empty() && last_letters.size() <= N);
+#if defined(__SSE2__)
+    want_a_ = _mm_set1_epi8(a);
+    want_b_ = _mm_set1_epi8(b);
+    for (std::size_t i = 0; i < N; ++i) {
+      letters_[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
+    }
+#endif
+  }
+
+  // The separators among text[at..at + 32), at >= 1 (one bit each), when the text holds that
+  // block; 0 otherwise.
+  static constexpr std::size_t kBlock = 32;
+  bool holds_block(std::size_t at) const { return at + kBlock <= text_.size(); }
+
+#if defined(__SSE2__)
+  std::uint32_t block(std::size_t at) const { return half_block(at) | (half_block(at + 16) << 16); }
+#endif
+
+  // Whether text[at], at >= 1, is a separator.
+  bool at(std::size_t at) const {
+    const auto before = static_cast<unsigned char>(text_[at - 1]);
+    return (text_[at] == a_ || text_[at] == b_) &&
+           (before < 0x21 || before > 0x7F ||
+            last_letters_.find(static_cast<char>(before | 0x20)) != kNone);
+  }
+
+ private:
+#if defined(__SSE2__)
+  std::uint32_t half_block(std::size_t at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at - 1));
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(here, want_a_), _mm_cmpeq_epi8(here, want_b_));
+    const __m128i folded = _mm_or_si128(before, _mm_set1_epi8(0x20));
+    // Signed: bytes from 0x80 count as below 0x21 too.
+    __m128i ends = _mm_cmplt_epi8(before, _mm_set1_epi8(0x21));
+    for (std::size_t i = 0; i < N; ++i) {
+      ends = _mm_or_si128(ends, _mm_cmpeq_epi8(folded, letters_[i]));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
+  }
+
+  __m128i want_a_;
+  __m128i want_b_;
+  __m128i letters_[N];
+#endif
+  std::string_view text_;
+  char a_;
+  char b_;
+  std::string_view last_letters_;
+};
+
+}  // namespace
+
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
                                  std::string_view last_letters) {
-  assert(!last_letters.empty() && last_letters.size() <= kMaxLastLetters);
-  const auto may_end_word = [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x21 || u > 0x7F || last_letters.find(static_cast<char>(c | 0x20)) != kNone;
-  };
+  const SeparatorSearch<kMaxLastLetters> search(text, a, b, last_letters);
   std::size_t at = from == 0 ? 1 : from;  // a separator at 0 has no byte before it
-  const std::size_t size = text.size();
 #if defined(__SSE2__)
-  const __m128i want_a = _mm_set1_epi8(a);
-  const __m128i want_b = _mm_set1_epi8(b);
-  const __m128i fold_bits = _mm_set1_epi8(0x20);
-  const __m128i below = _mm_set1_epi8(0x21);  // signed: bytes from 0x80 count as below too
-  __m128i letters[kMaxLastLetters];
-  for (std::size_t i = 0; i < kMaxLastLetters; ++i) {
-    letters[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
-  }
-  const auto block_mask = [&](std::size_t block) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
-    const __m128i before =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block - 1));
-    const __m128i separators =
-        _mm_or_si128(_mm_cmpeq_epi8(here, want_a), _mm_cmpeq_epi8(here, want_b));
-    const __m128i folded = _mm_or_si128(before, fold_bits);
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(before, below), _mm_cmpeq_epi8(folded, letters[0])),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(folded, letters[1]), _mm_cmpeq_epi8(folded, letters[2])),
-            _mm_cmpeq_epi8(folded, letters[3])));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
-  };
-  for (; at + 32 <= size; at += 32) {
-    const unsigned mask = block_mask(at) | (block_mask(at + 16) << 16);
+  for (; search.holds_block(at); at += search.kBlock) {
+    const std::uint32_t mask = search.block(at);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
-  for (; at < size; ++at) {
-    if ((text[at] == a || text[at] == b) && may_end_word(text[at - 1])) return at;
+  for (; at < text.size(); ++at) {
+    if (search.at(at)) return at;
   }
   return kNone;
+}
+
+std::vector<std::size_t> find_all_separators_after(std::string_view text, char a, char b,
+                                                   std::string_view last_letters) {
+  const SeparatorSearch<kMaxCollectedLetters> search(text, a, b, last_letters);
+  std::vector<std::size_t> found;
+  std::size_t at = 1;
+#if defined(__SSE2__)
+  for (; search.holds_block(at); at += search.kBlock) {
+    for (std::uint32_t mask = search.block(at); mask != 0; mask &= mask - 1) {
+      found.push_back(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (search.at(at)) found.push_back(at);
+  }
+  return found;
 }
 
 bool holds_at(std::string_view text, std::size_t at, std::string_view literal) {
