@@ -72,17 +72,27 @@ const PairSieve& anchor_sieve() {
   return sieve;
 }
 
-// Calls `accept(i)` for the positions i >= from of `anchor`, in order, until it returns a start.
+// Calls `accept(i)` for the positions i >= from among ascending `positions`, in order, until it
+// returns a start.
 template <typename Accept>
-std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
+std::size_t first_accepted(const std::vector<std::size_t>& positions, std::size_t from,
                            Accept&& accept) {
-  const std::vector<std::size_t>& positions = scanned.anchors(anchor);
   for (auto it = std::lower_bound(positions.begin(), positions.end(), from); it != positions.end();
        ++it) {
     if (const std::size_t start = accept(*it); start != kNone) return start;
   }
   return kNone;
 }
+
+template <typename Accept>
+std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
+                           Accept&& accept) {
+  return first_accepted(scanned.anchors(anchor), from, accept);
+}
+
+// The letters that end the key names before the separators the scanners look for: those of the
+// API key assignments, which hold AccountKey's.
+constexpr std::string_view kKeyNameEnds = "ynt";
 
 // Whether a text holds, at a position, what every match starting there opens with.
 using OpeningTest = bool (*)(std::string_view text, std::size_t start);
@@ -113,6 +123,14 @@ class LiteralStart final : public RuleScanner {
   OpeningTest opens_;
 };
 
+// Whether the `count` bytes from `at` are all in the text and all `member`s.
+template <typename Member>
+bool holds_run(std::string_view text, std::size_t at, std::size_t count, Member&& member) {
+  if (at > text.size() || text.size() - at < count) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                     text.begin() + static_cast<std::ptrdiff_t>(at + count), member);
+}
+
 // (?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}, whole: every match is 20
 // upper-case letters and digits opening with one of those prefixes.
 bool aws_key_id_at(std::string_view text, std::size_t start) {
@@ -123,11 +141,15 @@ bool aws_key_id_at(std::string_view text, std::size_t start) {
                    [&](std::string_view prefix) { return holds_at(text, start, prefix); })) {
     return false;
   }
-  for (std::size_t at = start + 3; at < start + 20; ++at) {
-    const char c = at < text.size() ? text[at] : '\0';
-    if (!(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
-  }
-  return true;
+  return holds_run(text, start + 3, 17,
+                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// SK[0-9a-fA-F]{32}, whole.
+bool twilio_key_at(std::string_view text, std::size_t start) {
+  return holds_run(text, start + 2, 32, [](char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+  });
 }
 
 // gh[pousr]_[A-Za-z0-9]{36,255}: the opening and the shortest run.
@@ -222,14 +244,14 @@ class AzureAccountKey final : public RuleScanner {
   // From each '=': the key name ends there, written with an ASCII 'k' or a Kelvin sign.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
-    for (std::size_t equals = find_separator_after(text, from, '=', '=', "y"); equals != kNone;
-         equals = find_separator_after(text, equals + 1, '=', '=', "y")) {
+    return first_accepted(scanned.separators(), from, [&](std::size_t equals) {
+      if (text[equals] != '=' || !may_end_name(text[equals - 1])) return kNone;
       for (const std::size_t length : {kName.size() + 2, kName.size()}) {
         if (equals < from + length) continue;
         if (match_folded_word(text, equals - length, kName) == equals) return equals - length;
       }
-    }
-    return kNone;
+      return kNone;
+    });
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -244,6 +266,12 @@ class AzureAccountKey final : public RuleScanner {
 
  private:
   static constexpr std::string_view kName = "accountkey";
+
+  // Whether the byte before an '=' could end the name: its 'y' or white space.
+  static bool may_end_name(char before) {
+    const auto byte = static_cast<unsigned char>(before);
+    return byte < 0x21 || byte > 0x7F || (byte | 0x20) == 'y';
+  }
   static constexpr TokenClass kKey{"+/=", true};
 };
 
@@ -287,17 +315,15 @@ class ApiKeyAssignment final : public RuleScanner {
   // hold no ':' or '=', so the first such byte of a match is its separator.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
-    for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
-         separator != kNone;
-         separator = find_separator_after(text, separator + 1, ':', '=', "ynt")) {
+    return first_accepted(scanned.separators(), from, [&](std::size_t separator) {
       const std::size_t name_end = white_space_start_before(text, separator);
-      if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
+      if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) return kNone;
       const std::size_t first = name_end - std::min(name_end - from, kLongestName);
       for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
         if (key_name_end(text, at) == name_end) return at;
       }
-    }
-    return kNone;
+      return kNone;
+    });
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -369,7 +395,7 @@ constexpr StripeKey kStripeKey;
 constexpr LiteralStart kNpmToken{"npm_", 2, kAnchorMUnder};
 constexpr LiteralStart kSendgridKey{"SG.", 1, kAnchorGDot};
 constexpr LiteralStart kHuggingfaceToken{"hf_", 1, kAnchorFUnder};
-constexpr LiteralStart kTwilioApiKey{"SK", 0, kAnchorSk};
+constexpr LiteralStart kTwilioApiKey{"SK", 0, kAnchorSk, false, twilio_key_at};
 constexpr JsonWebToken kJwt;
 constexpr LiteralStart kPrivateKeyPem{"-----BEGIN ", 4, kAnchorDashB};
 constexpr AzureAccountKey kAzureStorageAccountKey;
@@ -420,6 +446,11 @@ constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
 const std::vector<std::size_t>& ScannedText::anchors(std::size_t anchor) const {
   if (!positions_) positions_ = anchor_sieve().find_all(text_);
   return (*positions_)[anchor];
+}
+
+const std::vector<std::size_t>& ScannedText::separators() const {
+  if (!separators_) separators_ = find_all_separators_after(text_, ':', '=', kKeyNameEnds);
+  return *separators_;
 }
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }
