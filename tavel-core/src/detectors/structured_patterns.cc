@@ -79,14 +79,24 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
   }
 }
 
-// The letters that the names of a key pattern end with.
-std::string last_letters_of(std::span<const KeyName> names) {
-  std::string last_letters;
+// How the names of a key pattern end: their last letters, and the last bytes those letters are
+// written with (both ASCII cases, and U+017F's for 's' or U+212A's for 'k').
+struct NameEnds {
+  std::string letters;
+  std::array<bool, 256> last_bytes{};
+};
+
+NameEnds name_ends_of(std::span<const KeyName> names) {
+  NameEnds ends;
   for (const KeyName& name : names) {
     const char last = (name.tail.empty() ? name.head : name.tail).back();
-    if (last_letters.find(last) == kNone) last_letters += last;
+    if (ends.letters.find(last) == kNone) ends.letters += last;
+    ends.last_bytes[static_cast<unsigned char>(last)] = true;
+    ends.last_bytes[static_cast<unsigned char>(last - 0x20)] = true;
+    if (last == 's') ends.last_bytes[0xBF] = true;
+    if (last == 'k') ends.last_bytes[0xAA] = true;
   }
-  return last_letters;
+  return ends;
 }
 
 // The names of the key patterns, in the order of StructuredStarts::Assignment::earliest.
@@ -174,12 +184,12 @@ std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) 
 // each pattern then takes those its own letters let through, as its own search would.
 const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments() const {
   if (assignments_) return *assignments_;
-  static const std::array<std::string, 3> last_letters = {
-      last_letters_of(kKeyNames[0]), last_letters_of(kKeyNames[1]), last_letters_of(kKeyNames[2])};
+  static const std::array<NameEnds, 3> name_ends = {
+      name_ends_of(kKeyNames[0]), name_ends_of(kKeyNames[1]), name_ends_of(kKeyNames[2])};
   static const std::string all_last_letters = [] {
     std::string all;
-    for (const std::string& letters : last_letters) {
-      for (const char c : letters) {
+    for (const NameEnds& ends : name_ends) {
+      for (const char c : ends.letters) {
         if (all.find(c) == kNone) all += c;
       }
     }
@@ -191,7 +201,12 @@ const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments()
     Assignment assignment{separator, {kNone, kNone, kNone}};
     bool any = false;
     for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
-      if (!may_end_key(text_, separator, last_letters[key])) continue;
+      if (!may_end_key(text_, separator, name_ends[key].letters)) continue;
+      // A name ends with one of its last letters; most separators follow none.
+      if (name_end == 0 ||
+          !name_ends[key].last_bytes[static_cast<unsigned char>(text_[name_end - 1])]) {
+        continue;
+      }
       assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key]);
       any = any || assignment.earliest[key] != kNone;
     }

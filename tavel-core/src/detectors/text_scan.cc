@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -179,11 +181,68 @@ std::size_t find_separator_after(std::string_view text, std::size_t from, char a
   return kNone;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Collects the separators of text[1, end) with 32-byte steps, where `end` is the first position
+// that ends no whole step; returns `end`. The bytes that may come before a separator form a class
+// that two nibble lookups decide exactly: bit 0 holds the bytes below 0x20 and from 0x80, bit 1
+// the space, bit 2 + k both cases of letter k.
+__attribute__((target("avx2"))) std::size_t collect_separators_wide(
+    std::string_view text, char a, char b, std::string_view last_letters,
+    std::vector<std::size_t>& found) {
+  alignas(32) std::array<std::uint8_t, 32> low{};
+  alignas(32) std::array<std::uint8_t, 32> high{};
+  for (std::size_t lane = 0; lane < 32; lane += 16) {
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) low[lane + nibble] = 1;
+    for (const std::size_t nibble : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15}) high[lane + nibble] = 1;
+    low[lane] |= 2;
+    high[lane + 2] |= 2;
+    for (std::size_t k = 0; k < last_letters.size(); ++k) {
+      const auto letter = static_cast<unsigned char>(last_letters[k]);
+      const auto bit = static_cast<std::uint8_t>(4u << k);
+      low[lane + (letter & 0x0F)] |= bit;
+      high[lane + (letter >> 4)] |= bit;
+      high[lane + ((letter >> 4) - 2)] |= bit;
+    }
+  }
+  const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(low.data()));
+  const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(high.data()));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i want_a = _mm256_set1_epi8(a);
+  const __m256i want_b = _mm256_set1_epi8(b);
+  const __m256i zero = _mm256_setzero_si256();
+  const char* data = text.data();
+  std::size_t at = 1;
+  for (; at + 32 <= text.size(); at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    auto separators = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(here, want_a), _mm256_cmpeq_epi8(here, want_b))));
+    if (separators == 0) continue;
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at - 1));
+    const __m256i classes = _mm256_and_si256(
+        _mm256_shuffle_epi8(low_table, _mm256_and_si256(before, nibble)),
+        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(before, 4), nibble)));
+    separators &=
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)));
+    for (; separators != 0; separators &= separators - 1) {
+      found.push_back(at + static_cast<std::size_t>(__builtin_ctz(separators)));
+    }
+  }
+  return at;
+}
+
+}  // namespace
+#endif
+
 std::vector<std::size_t> find_all_separators_after(std::string_view text, char a, char b,
                                                    std::string_view last_letters) {
   const SeparatorSearch<kMaxCollectedLetters> search(text, a, b, last_letters);
   std::vector<std::size_t> found;
   std::size_t at = 1;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) at = collect_separators_wide(text, a, b, last_letters, found);
+#endif
 #if defined(__SSE2__)
   for (; search.holds_block(at); at += search.kBlock) {
     for (std::uint32_t mask = search.block(at); mask != 0; mask &= mask - 1) {
@@ -198,8 +257,12 @@ std::vector<std::size_t> find_all_separators_after(std::string_view text, char a
 }
 
 bool holds_at(std::string_view text, std::size_t at, std::string_view literal) {
-  return at <= text.size() && text.size() - at >= literal.size() &&
-         text.compare(at, literal.size(), literal) == 0;
+  if (at > text.size() || text.size() - at < literal.size()) return false;
+  // Byte by byte: most calls fail on the first byte, sooner than a library call returns.
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (text[at + i] != literal[i]) return false;
+  }
+  return true;
 }
 
 bool folded_equal(std::string_view text, std::size_t at, std::string_view lower) {

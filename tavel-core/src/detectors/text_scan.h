@@ -42,8 +42,8 @@ std::size_t find_separator_after(std::string_view text, std::size_t from, char a
                                  std::string_view last_letters);
 
 // Every position, ascending, that find_separator_after would stop at from 0, for one to
-// kMaxCollectedLetters letters.
-constexpr std::size_t kMaxCollectedLetters = 8;
+// kMaxCollectedLetters lower-case ASCII letters.
+constexpr std::size_t kMaxCollectedLetters = 6;
 std::vector<std::size_t> find_all_separators_after(std::string_view text, char a, char b,
                                                    std::string_view last_letters);
 
