@@ -320,7 +320,7 @@ class ApiKeyAssignment final : public RuleScanner {
       if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) return kNone;
       const std::size_t first = name_end - std::min(name_end - from, kLongestName);
       for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
-        if (key_name_end(text, at) == name_end) return at;
+        if (may_open_name(text[at]) && key_name_end(text, at) == name_end) return at;
       }
       return kNone;
     });
@@ -353,6 +353,12 @@ class ApiKeyAssignment final : public RuleScanner {
 
   static bool is_ascii_word_byte(std::string_view text, std::size_t at) {
     return at < text.size() && kWordByte.char_length(text, at) == 1;
+  }
+
+  // Every key name opens with 'a', 'c' or 's' (of which U+017F is the first byte 0xC5).
+  static bool may_open_name(char first) {
+    const char lower = static_cast<char>(first | 0x20);
+    return lower == 'a' || lower == 'c' || lower == 's' || first == '\xC5';
   }
 
   // Every key name ends with "key", "token" or "secret".
