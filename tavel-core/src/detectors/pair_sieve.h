@@ -2,6 +2,7 @@
 // literal searches share the reading of the text instead of each making its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,5 +46,17 @@ class PairSieve {
   std::array<std::uint16_t, 16> second_low_{};
   std::array<std::uint16_t, 16> second_high_{};
 };
+
+// Calls `accept(i)` for the positions i >= from among ascending `positions`, in order, until it
+// returns a position; returns that one, or npos.
+template <typename Accept>
+std::size_t first_accepted(const std::vector<std::size_t>& positions, std::size_t from,
+                           Accept&& accept) {
+  for (auto it = std::lower_bound(positions.begin(), positions.end(), from); it != positions.end();
+       ++it) {
+    if (const std::size_t found = accept(*it); found != std::string_view::npos) return found;
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace tavel

@@ -72,18 +72,6 @@ const PairSieve& anchor_sieve() {
   return sieve;
 }
 
-// Calls `accept(i)` for the positions i >= from among ascending `positions`, in order, until it
-// returns a start.
-template <typename Accept>
-std::size_t first_accepted(const std::vector<std::size_t>& positions, std::size_t from,
-                           Accept&& accept) {
-  for (auto it = std::lower_bound(positions.begin(), positions.end(), from); it != positions.end();
-       ++it) {
-    if (const std::size_t start = accept(*it); start != kNone) return start;
-  }
-  return kNone;
-}
-
 template <typename Accept>
 std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
                            Accept&& accept) {

@@ -84,6 +84,8 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
 struct NameEnds {
   std::string letters;
   std::array<bool, 256> last_bytes{};
+  // The bytes after which find_separator_after with `letters` stops at a separator.
+  std::array<bool, 256> before_separator{};
 };
 
 NameEnds name_ends_of(std::span<const KeyName> names) {
@@ -96,6 +98,10 @@ NameEnds name_ends_of(std::span<const KeyName> names) {
     if (last == 's') ends.last_bytes[0xBF] = true;
     if (last == 'k') ends.last_bytes[0xAA] = true;
   }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    ends.before_separator[byte] =
+        byte < 0x21 || byte > 0x7F || ends.letters.find(static_cast<char>(byte | 0x20)) != kNone;
+  }
   return ends;
 }
 
@@ -105,13 +111,6 @@ constexpr std::array<std::span<const KeyName>, 3> kKeyNames = {kPasswordNames, k
 
 std::size_t key_index(StructuredPattern pattern) {
   return pattern == kPasswordKey ? 0 : pattern == kUsernameKey ? 1 : 2;
-}
-
-// Whether find_separator_after with `last_letters` would stop at `separator`.
-bool may_end_key(std::string_view text, std::size_t separator, std::string_view last_letters) {
-  const auto before = static_cast<unsigned char>(text[separator - 1]);
-  return before < 0x21 || before > 0x7F ||
-         last_letters.find(static_cast<char>(before | 0x20)) != kNone;
 }
 
 // The earliest start of a match of a key pattern whose key name ends at `name_end`, or npos.
@@ -125,14 +124,12 @@ std::size_t earliest_key_start(std::string_view text, std::size_t name_end,
   return earliest;
 }
 
-std::size_t cli_option_start(std::string_view text, std::size_t from) {
-  for (std::size_t at = find_literal(text, from, "--", 0); at != kNone;
-       at = find_literal(text, at + 1, "--", 0)) {
-    for (const std::string_view option : kCliOptions) {
-      if (match_folded_word(text, at + 2, option) != kNone) return at;
-    }
-  }
-  return kNone;
+// The pairs that open a command-line option ("--") and end a JDBC URL's "jdbc:" ("c:").
+enum Opening : std::size_t { kOpeningDashes, kOpeningJdbc, kOpeningCount };
+
+const PairSieve& opening_sieve() {
+  static const PairSieve sieve(std::array<PairClass, kOpeningCount>{{{"-", "-"}, {"cC", ":"}}});
+  return sieve;
 }
 
 }  // namespace
@@ -163,9 +160,16 @@ std::string structured_pattern_text(StructuredPattern pattern) {
 std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
     case kCliPassword:
-      return cli_option_start(text_, from);
+      return first_accepted(openings(kOpeningDashes), from, [&](std::size_t at) {
+        for (const std::string_view option : kCliOptions) {
+          if (match_folded_word(text_, at + 2, option) != kNone) return at;
+        }
+        return kNone;
+      });
     case kJdbc:
-      return find_folded_literal(text_, from, "jdbc:", 3);
+      return first_accepted(openings(kOpeningJdbc), from + 3, [&](std::size_t at) {
+        return folded_equal(text_, at - 3, "jdbc:") ? at - 3 : kNone;
+      });
     default:
       break;
   }
@@ -178,6 +182,11 @@ std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) 
     if (it->earliest[key] != kNone) return std::max(it->earliest[key], from);
   }
   return kNone;
+}
+
+const std::vector<std::size_t>& StructuredStarts::openings(std::size_t opening) const {
+  if (!openings_) openings_ = opening_sieve().find_all(text_);
+  return (*openings_)[opening];
 }
 
 // The separators of all three key patterns come from one search with all their last letters;
@@ -201,10 +210,10 @@ const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments()
     Assignment assignment{separator, {kNone, kNone, kNone}};
     bool any = false;
     for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
-      if (!may_end_key(text_, separator, name_ends[key].letters)) continue;
+      const NameEnds& ends = name_ends[key];
+      if (!ends.before_separator[static_cast<unsigned char>(text_[separator - 1])]) continue;
       // A name ends with one of its last letters; most separators follow none.
-      if (name_end == 0 ||
-          !name_ends[key].last_bytes[static_cast<unsigned char>(text_[name_end - 1])]) {
+      if (name_end == 0 || !ends.last_bytes[static_cast<unsigned char>(text_[name_end - 1])]) {
         continue;
       }
       assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key]);

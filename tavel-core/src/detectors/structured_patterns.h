@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "detectors/pair_sieve.h"
+
 namespace tavel {
 
 // In the order the detector runs them.
@@ -46,9 +48,12 @@ class StructuredStarts {
     std::array<std::size_t, 3> earliest;
   };
   const std::vector<Assignment>& assignments() const;
+  // The ascending positions of an opening pair (structured_patterns.cc).
+  const std::vector<std::size_t>& openings(std::size_t opening) const;
 
   std::string_view text_;
   mutable std::optional<std::vector<Assignment>> assignments_;
+  mutable std::optional<PairPositions> openings_;
 };
 
 }  // namespace tavel
