@@ -13,21 +13,21 @@ namespace {
 // Classes that share bytes and nibbles, so that the shuffled lookups alias; the last one spans
 // bytes from 0x80.
 const std::array<PairClass, kMaxPairClasses> kClasses = {{
+    {"k", "s"},
+    {"kK", "-_"},
     {"A", "3KGIRNS"},
     {"aA", "wW"},
     {"g", "hl"},
-    {"_", "p"},
-    {"k", "-_"},
+    {"_", "pP"},
     {"x", "o"},
-    {"k", "s"},
     {"zZ", "aA"},
     {"\"", "p"},
     {"m", "_"},
     {"G", "."},
-    {"f", "_"},
+    {"f", "_="},
     {"S", "K"},
     {"y", "J"},
-    {"-", "B"},
+    {"-", "B-"},
     {"\xE2\xC5", "\x84\xBF"},
 }};
 

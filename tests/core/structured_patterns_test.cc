@@ -83,7 +83,8 @@ void expect_same_matches(const std::string& text, std::vector<std::size_t>& coun
 // filler that holds separators and pair halves of its own, and cut short at the end of the text.
 TEST(StructuredPatterns, MatchesAtEveryOffsetMatchThePlainSearch) {
   const std::string long_s = "\xC5\xBF";
-  const std::string filler = "d: e=s:-c:t= \xC2\xA0:jdbc-x:";
+  // Longer than any offset.
+  const std::string filler = "d: e=s:-c:t= \xC2\xA0:jdbc-x:d: e=s:-c:t= \xC2\xA0:jdbc-x:";
   const std::vector<std::string> pieces = {"password=v", "requirepa" + long_s + " : 'v'",
                                            "--passwd=v", "JDBC:h2:@db:1",
                                            "user id=v",  "data-source:h/x",
@@ -91,10 +92,7 @@ TEST(StructuredPatterns, MatchesAtEveryOffsetMatchThePlainSearch) {
   std::vector<std::size_t> counts(kStructuredPatternCount);
   for (const std::string& piece : pieces) {
     for (std::size_t offset = 0; offset <= 40; ++offset) {
-      std::string text;
-      while (text.size() < offset) text += filler;
-      text.resize(offset);
-      text += piece;
+      const std::string text = filler.substr(0, offset) + piece;
       for (std::size_t cut = piece.size() > 3 ? text.size() - 3 : text.size(); cut <= text.size();
            ++cut) {
         expect_same_matches(text.substr(0, cut), counts);
