@@ -12,6 +12,7 @@
 #include "detectors/structured_patterns.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "detectors/text_scan.h"
@@ -79,24 +80,26 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
   }
 }
 
-// How the names of a key pattern end: their last letters, and the last bytes those letters are
-// written with (both ASCII cases, and U+017F's for 's' or U+212A's for 'k').
+// How the names of a key pattern end: their last letters, and by last byte the names that can end
+// with it (bit i: name i), a letter's byte being either ASCII case, or U+017F's or U+212A's last
+// byte for 's' or 'k'. A name whose last letter does not end at a position cannot end there.
 struct NameEnds {
   std::string letters;
-  std::array<bool, 256> last_bytes{};
+  std::array<std::uint16_t, 256> names_by_last_byte{};
   // The bytes after which find_separator_after with `letters` stops at a separator.
   std::array<bool, 256> before_separator{};
 };
 
 NameEnds name_ends_of(std::span<const KeyName> names) {
   NameEnds ends;
-  for (const KeyName& name : names) {
-    const char last = (name.tail.empty() ? name.head : name.tail).back();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const char last = (names[i].tail.empty() ? names[i].head : names[i].tail).back();
     if (ends.letters.find(last) == kNone) ends.letters += last;
-    ends.last_bytes[static_cast<unsigned char>(last)] = true;
-    ends.last_bytes[static_cast<unsigned char>(last - 0x20)] = true;
-    if (last == 's') ends.last_bytes[0xBF] = true;
-    if (last == 'k') ends.last_bytes[0xAA] = true;
+    const auto bit = static_cast<std::uint16_t>(1u << i);
+    ends.names_by_last_byte[static_cast<unsigned char>(last)] |= bit;
+    ends.names_by_last_byte[static_cast<unsigned char>(last - 0x20)] |= bit;
+    if (last == 's') ends.names_by_last_byte[0xBF] |= bit;
+    if (last == 'k') ends.names_by_last_byte[0xAA] |= bit;
   }
   for (std::size_t byte = 0; byte < 256; ++byte) {
     ends.before_separator[byte] =
@@ -105,23 +108,25 @@ NameEnds name_ends_of(std::span<const KeyName> names) {
   return ends;
 }
 
+// The earliest start of a match of a key pattern whose key name ends at `name_end`, trying the
+// names of `candidates` (bit i: name i), or npos.
+std::size_t earliest_key_start(std::string_view text, std::size_t name_end,
+                               std::span<const KeyName> names, unsigned candidates) {
+  std::size_t earliest = kNone;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const KeyName& name = names[static_cast<std::size_t>(__builtin_ctz(candidates))];
+    const std::size_t start = name_start(text, name_end, name);
+    if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
+  }
+  return earliest;
+}
+
 // The names of the key patterns, in the order of StructuredStarts::Assignment::earliest.
 constexpr std::array<std::span<const KeyName>, 3> kKeyNames = {kPasswordNames, kUsernameNames,
                                                                kHostNames};
 
 std::size_t key_index(StructuredPattern pattern) {
   return pattern == kPasswordKey ? 0 : pattern == kUsernameKey ? 1 : 2;
-}
-
-// The earliest start of a match of a key pattern whose key name ends at `name_end`, or npos.
-std::size_t earliest_key_start(std::string_view text, std::size_t name_end,
-                               std::span<const KeyName> names) {
-  std::size_t earliest = kNone;
-  for (const KeyName& name : names) {
-    const std::size_t start = name_start(text, name_end, name);
-    if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
-  }
-  return earliest;
 }
 
 // The pairs that open a command-line option ("--") and end a JDBC URL's "jdbc:" ("c:").
@@ -212,11 +217,12 @@ const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments()
     for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
       const NameEnds& ends = name_ends[key];
       if (!ends.before_separator[static_cast<unsigned char>(text_[separator - 1])]) continue;
-      // A name ends with one of its last letters; most separators follow none.
-      if (name_end == 0 || !ends.last_bytes[static_cast<unsigned char>(text_[name_end - 1])]) {
-        continue;
-      }
-      assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key]);
+      // Most separators follow no name's last letter.
+      const unsigned candidates =
+          name_end == 0 ? 0
+                        : ends.names_by_last_byte[static_cast<unsigned char>(text_[name_end - 1])];
+      if (candidates == 0) continue;
+      assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key], candidates);
       any = any || assignment.earliest[key] != kNone;
     }
     if (any) found.push_back(assignment);
