@@ -78,10 +78,6 @@ std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_
   return first_accepted(scanned.anchors(anchor), from, accept);
 }
 
-// The letters that end the key names before the separators the scanners look for: those of the
-// API key assignments, which hold AccountKey's.
-constexpr std::string_view kKeyNameEnds = "ynt";
-
 // Whether a text holds, at a position, what every match starting there opens with.
 using OpeningTest = bool (*)(std::string_view text, std::size_t start);
 
@@ -232,14 +228,14 @@ class AzureAccountKey final : public RuleScanner {
   // From each '=': the key name ends there, written with an ASCII 'k' or a Kelvin sign.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
-    return first_accepted(scanned.separators(), from, [&](std::size_t equals) {
-      if (text[equals] != '=' || !may_end_name(text[equals - 1])) return kNone;
+    for (std::size_t equals = find_separator_after(text, from, '=', '=', "y"); equals != kNone;
+         equals = find_separator_after(text, equals + 1, '=', '=', "y")) {
       for (const std::size_t length : {kName.size() + 2, kName.size()}) {
         if (equals < from + length) continue;
         if (match_folded_word(text, equals - length, kName) == equals) return equals - length;
       }
-      return kNone;
-    });
+    }
+    return kNone;
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -254,12 +250,6 @@ class AzureAccountKey final : public RuleScanner {
 
  private:
   static constexpr std::string_view kName = "accountkey";
-
-  // Whether the byte before an '=' could end the name: its 'y' or white space.
-  static bool may_end_name(char before) {
-    const auto byte = static_cast<unsigned char>(before);
-    return byte < 0x21 || byte > 0x7F || (byte | 0x20) == 'y';
-  }
   static constexpr TokenClass kKey{"+/=", true};
 };
 
@@ -303,15 +293,17 @@ class ApiKeyAssignment final : public RuleScanner {
   // hold no ':' or '=', so the first such byte of a match is its separator.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
-    return first_accepted(scanned.separators(), from, [&](std::size_t separator) {
+    for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
+         separator != kNone;
+         separator = find_separator_after(text, separator + 1, ':', '=', "ynt")) {
       const std::size_t name_end = white_space_start_before(text, separator);
-      if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) return kNone;
+      if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
       const std::size_t first = name_end - std::min(name_end - from, kLongestName);
       for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
         if (may_open_name(text[at]) && key_name_end(text, at) == name_end) return at;
       }
-      return kNone;
-    });
+    }
+    return kNone;
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -440,11 +432,6 @@ constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
 const std::vector<std::size_t>& ScannedText::anchors(std::size_t anchor) const {
   if (!positions_) positions_ = anchor_sieve().find_all(text_);
   return (*positions_)[anchor];
-}
-
-const std::vector<std::size_t>& ScannedText::separators() const {
-  if (!separators_) separators_ = find_all_separators_after(text_, ':', '=', kKeyNameEnds);
-  return *separators_;
 }
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }

@@ -34,13 +34,10 @@ class ScannedText {
   std::string_view text() const { return text_; }
   // The ascending positions of the byte pairs of anchor class `anchor` (secret_scanners.cc).
   const std::vector<std::size_t>& anchors(std::size_t anchor) const;
-  // The ascending positions of the ':' and '=' that can follow a key name (secret_scanners.cc).
-  const std::vector<std::size_t>& separators() const;
 
  private:
   std::string_view text_;
   mutable std::optional<PairPositions> positions_;
-  mutable std::optional<std::vector<std::size_t>> separators_;
 };
 
 // Immutable, shared by all threads.
