@@ -22,9 +22,10 @@ std::string_view structured_name();
 DetectorOutput detect_structured(std::string_view text);
 
 // Appends a candidate "structured:<name>" of `kind` over capture group 1 of each successive match
-// of `pattern` in `text`, unless the group took no part or holds a template value.
-void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
-                    std::string_view name, float confidence, std::vector<Candidate>& out);
+// of `pattern` in the text of `starts`, unless the group took no part or holds a template value.
+void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
+                    const EntityKind& kind, std::string_view name, float confidence,
+                    std::vector<Candidate>& out);
 
 // True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or
 // starting with '$' or '<'), a mask made only of '*', '-' and '.', or a placeholder word such as
