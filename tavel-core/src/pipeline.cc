@@ -79,6 +79,16 @@ void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>
   }
 }
 
+// Room for an entry per candidate: its id and at most the candidate's bytes.
+void reserve_reveal_table(WipedTable& reveal_table, std::span<const Candidate> candidates) {
+  const std::size_t count = candidates.size();
+  std::size_t id_bytes = 2;  // "e" and a digit
+  for (std::size_t ids = 10; ids <= count; ids *= 10) ++id_bytes;
+  std::size_t text_bytes = count * id_bytes;
+  for (const Candidate& candidate : candidates) text_bytes += candidate.end - candidate.start;
+  reveal_table.reserve(count, text_bytes);
+}
+
 // Pairs the substitute segments with the final candidates, both in order, and records each
 // entity's original in the reveal table. The entities take over the candidates' labels and kinds.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
@@ -89,7 +99,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   const std::string_view output = rendered.text;
   std::size_t next = 0;
   result.entities.reserve(candidates.size());
-  session.reveal_table.reserve(candidates.size());
+  reserve_reveal_table(session.reveal_table, candidates);
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
@@ -108,7 +118,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     entity.confidence = candidate.confidence;
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
-    session.reveal_table.try_emplace(WipedString(entity.id), original);
+    session.reveal_table.try_emplace(entity.id, original);
   }
 }
 

@@ -27,19 +27,18 @@ bool keyed_without_case(KindTag tag) {
 // Records the substitute as standing for the value, unless another original already holds it:
 // restore maps a substitute back to one original, so such a substitute is never given out again.
 // Placeholder numbers only grow, so the loop ends.
-WipedString recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
+std::string recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
                                 std::string_view value) {
   std::string substitute = make_substitute(mapping, kind, value);
   for (;;) {
-    WipedString text(substitute);
-    const auto [entry, added] = mapping.reverse_table.try_emplace(text, value);
-    if (added || entry->second == value) return text;
+    const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
+    if (added || entry.second == value) return substitute;
     substitute = make_placeholder(mapping, kind);
   }
 }
 
-// The substitute recorded for the value, made and recorded both ways on first sight. `lowered`
-// is scratch.
+// The substitute recorded for the value, made and recorded both ways on first sight; a view into
+// the forward table, valid until its next insertion. `lowered` is scratch.
 std::string_view substitute_for(SessionMapping& mapping, std::string_view label,
                                 const EntityKind& kind, std::string_view value,
                                 std::string& lowered) {
@@ -48,13 +47,21 @@ std::string_view substitute_for(SessionMapping& mapping, std::string_view label,
     assign_unicode_lower(value, lowered);
     key = lowered;
   }
-  if (auto it = mapping.forward_table.find(ForwardKeyView(label, key));
-      it != mapping.forward_table.end())
-    return it->second;
-  WipedString substitute = recorded_substitute(mapping, kind, value);
-  return mapping.forward_table
-      .emplace(ForwardKey{WipedString(label), WipedString(key)}, std::move(substitute))
-      .first->second;
+  if (const auto known = mapping.forward_table.find(label, key)) return known->second;
+  const std::string substitute = recorded_substitute(mapping, kind, value);
+  return mapping.forward_table.try_emplace(label, key, substitute).first.second;
+}
+
+// Room for every value to be new, so the tables never rebuild their index while they grow. Their
+// texts are reserved at twice the values' bytes (the original and a substitute of about its
+// length); longer substitutes make the texts grow.
+void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> candidates) {
+  std::size_t value_bytes = 0;
+  for (const Candidate& candidate : candidates) value_bytes += candidate.end - candidate.start;
+  ForwardTable& forward = mapping.forward_table;
+  WipedTable& reverse = mapping.reverse_table;
+  forward.reserve(forward.size() + candidates.size(), forward.text_bytes() + 2 * value_bytes);
+  reverse.reserve(reverse.size() + candidates.size(), reverse.text_bytes() + 2 * value_bytes);
 }
 
 void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end,
@@ -71,9 +78,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
   RenderedText rendered;
   rendered.text.reserve(text.size());
   rendered.segments.reserve(2 * candidates.size() + 1);
-  // Room for every value to be new, so the tables never rehash while they grow.
-  mapping.forward_table.reserve(mapping.forward_table.size() + candidates.size());
-  mapping.reverse_table.reserve(mapping.reverse_table.size() + candidates.size());
+  reserve_for_new_values(mapping, candidates);
   std::uint64_t position = 0;
   std::string label;
   std::string lowered;
