@@ -1,8 +1,13 @@
+// The texts of the entries lie back to back in the arena, in entry order, so a record holds only
+// where each of its texts starts: a text ends where the next one starts, the last text of the
+// last entry at the end of the arena.
+//
 // The index is open addressing with linear probing over a power-of-two array of slots, kept at
-// most 3/4 full. A slot holds an entry's number and the low 32 bits of its key's hash: those bits
-// place the entry (slot = hash & mask, never more than 32 bits since the table holds fewer than
-// 2^31 entries) and filter the entries of a probe before any text is compared. Entries are never
-// removed one by one, so a probe ends at the first free slot.
+// most 7/8 full: the index is small, so a probe mostly stays in cache, and the few more slots a
+// probe passes through are next to each other. A slot holds an entry's number and the low 32 bits
+// of its key's hash: those bits place the entry (slot = hash & mask, never more than 32 bits since
+// the table holds fewer than 2^31 entries) and filter the entries of a probe before any text is
+// compared. Entries are never removed one by one, so a probe ends at the first free slot.
 #include "tavel/wiped_table.h"
 
 #include <string.h>
@@ -21,10 +26,13 @@ constexpr std::size_t kMaxEntries = std::size_t{1} << 31;
 constexpr std::size_t kFirstArenaBytes = 256;
 constexpr std::size_t kFirstSlots = 8;
 
-// The fewest slots, a power of two, that hold `entries` entries at most 3/4 full.
+// The most entries an index of `slots` slots holds.
+std::size_t entries_held(std::size_t slots) { return slots / 8 * 7; }
+
+// The fewest slots, a power of two, that hold `entries` entries.
 std::size_t slots_for(std::size_t entries) {
   std::size_t slots = kFirstSlots;
-  while (slots / 4 * 3 < entries) slots *= 2;
+  while (entries_held(slots) < entries) slots *= 2;
   return slots;
 }
 
@@ -51,10 +59,9 @@ void WipedArena::reserve(std::size_t bytes) {
   if (bytes > capacity_) reallocate(bytes, {});
 }
 
-std::size_t WipedArena::append(std::span<const std::string_view> texts) {
+void WipedArena::append(std::span<const std::string_view> texts) {
   std::size_t total = 0;
   for (std::string_view text : texts) total += text.size();
-  const std::size_t offset = size_;
   if (total > capacity_ - size_) {
     // Half as much again: room for what comes next without doubling a large block.
     reallocate(std::max({size_ + total, capacity_ + capacity_ / 2, kFirstArenaBytes}), texts);
@@ -65,7 +72,6 @@ std::size_t WipedArena::append(std::span<const std::string_view> texts) {
       size_ += text.size();
     }
   }
-  return offset;
 }
 
 void WipedArena::reallocate(std::size_t capacity, std::span<const std::string_view> texts) {
@@ -125,12 +131,21 @@ std::pair<Entry, bool> BasicWipedTable<Entry>::try_emplace(const Key& key, std::
   if (slot.entry != 0) return {entry_at(slot.entry - 1), false};
 
   std::array<std::string_view, kKeyParts + 1> texts;
-  Record record;
   for (std::size_t i = 0; i < kKeyParts; ++i) texts[i] = key[i];
   texts[kKeyParts] = value;
-  for (std::size_t i = 0; i <= kKeyParts; ++i) record.sizes[i] = texts[i].size();
-  record.offset = arena_.append(texts);
+  Record record;
+  std::size_t start = arena_.size();
+  for (std::size_t i = 0; i <= kKeyParts; ++i) {
+    record.starts[i] = start;
+    start += texts[i].size();
+  }
   records_.push_back(record);
+  try {
+    arena_.append(texts);
+  } catch (...) {
+    records_.pop_back();
+    throw;
+  }
   slot = {static_cast<std::uint32_t>(records_.size()), hash};
   return {entry_at(records_.size() - 1), true};
 }
@@ -138,11 +153,12 @@ std::pair<Entry, bool> BasicWipedTable<Entry>::try_emplace(const Key& key, std::
 template <typename Entry>
 Entry BasicWipedTable<Entry>::entry_at(std::size_t index) const {
   const Record& record = records_[index];
+  const std::size_t end =
+      index + 1 < records_.size() ? records_[index + 1].starts[0] : arena_.size();
   std::array<std::string_view, kKeyParts + 1> texts;
-  std::size_t offset = record.offset;
   for (std::size_t i = 0; i <= kKeyParts; ++i) {
-    texts[i] = arena_.view(offset, record.sizes[i]);
-    offset += record.sizes[i];
+    const std::size_t text_end = i < kKeyParts ? record.starts[i + 1] : end;
+    texts[i] = arena_.view(record.starts[i], text_end - record.starts[i]);
   }
   return std::apply([](auto... text) { return Entry{text...}; }, texts);
 }
@@ -158,10 +174,9 @@ std::uint32_t BasicWipedTable<Entry>::hash_of(const Key& key) const {
 
 template <typename Entry>
 bool BasicWipedTable<Entry>::holds_key(const Record& record, const Key& key) const {
-  std::size_t offset = record.offset;
   for (std::size_t i = 0; i < kKeyParts; ++i) {
-    if (arena_.view(offset, record.sizes[i]) != key[i]) return false;
-    offset += record.sizes[i];
+    const std::size_t size = record.starts[i + 1] - record.starts[i];
+    if (arena_.view(record.starts[i], size) != key[i]) return false;
   }
   return true;
 }
@@ -178,7 +193,7 @@ std::size_t BasicWipedTable<Entry>::slot_of(const Key& key, std::uint32_t hash) 
 
 template <typename Entry>
 void BasicWipedTable<Entry>::fit_index(std::size_t entries) {
-  if (entries <= slots_.size() / 4 * 3) return;
+  if (entries <= entries_held(slots_.size())) return;
   std::vector<Slot> slots(slots_for(entries), Slot{0, 0});
   const std::size_t mask = slots.size() - 1;
   for (const Slot& slot : slots_) {

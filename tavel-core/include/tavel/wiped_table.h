@@ -3,11 +3,11 @@
 // holding it goes back to the allocator.
 //
 // A table keeps all its texts in one byte arena, appended entry after entry; an entry is a small
-// record of an offset and sizes, and lookups go through an open-addressing index. Adding an entry
+// record of where its texts start, and lookups go through an open-addressing index. Adding an entry
 // therefore allocates nothing once the table is reserved, and a whole table is three blocks. The
 // arena is wiped before any of its memory is released: when it grows (the old block), on clear,
 // on destruction and when another table is moved over this one. The records and the index hold no
-// text, only offsets, sizes and hash bits.
+// text, only offsets and hash bits.
 //
 // Keys are hashed with the table's own SeededHash (see seeded_hash.h), so outside input cannot
 // crowd one stretch of the index. The index keeps 32 bits of each key's hash, enough to place the
@@ -49,9 +49,9 @@ class WipedArena {
   std::size_t size() const noexcept { return size_; }
   // Room for `bytes` bytes in all, so that appending up to there moves nothing.
   void reserve(std::size_t bytes);
-  // Appends the texts back to back and returns the offset of the first. The texts may lie in this
-  // arena themselves. Throws std::bad_alloc, leaving the arena as it was.
-  std::size_t append(std::span<const std::string_view> texts);
+  // Appends the texts back to back. The texts may lie in this arena themselves. Throws
+  // std::bad_alloc, leaving the arena as it was.
+  void append(std::span<const std::string_view> texts);
   std::string_view view(std::size_t offset, std::size_t size) const noexcept {
     return {data_ + offset, size};
   }
@@ -160,10 +160,9 @@ class BasicWipedTable {
   Iterator end() const { return Iterator(this, size()); }
 
  private:
-  // The texts of an entry lie back to back in the arena from `offset`: the key parts, the value.
+  // Where each text of the entry starts in the arena: the key parts, then the value.
   struct Record {
-    std::size_t offset;
-    std::array<std::size_t, kKeyParts + 1> sizes;
+    std::array<std::size_t, kKeyParts + 1> starts;
   };
   // `entry` is the entry's number plus one, 0 for a free slot; `hash` the low bits of its hash.
   struct Slot {
@@ -182,7 +181,7 @@ class BasicWipedTable {
   SeededHash hash_;
   WipedArena arena_;
   std::vector<Record> records_;
-  std::vector<Slot> slots_;  // a power of two in size, at most 3/4 full; empty before any entry
+  std::vector<Slot> slots_;  // a power of two in size, at most 7/8 full; empty before any entry
 };
 
 // Text to text: substitute → original, entity id → original.
