@@ -104,21 +104,21 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
     Candidate& candidate = candidates[next++];
-    Entity& entity = result.entities.emplace_back();
-    char digits[24];
-    digits[0] = 'e';
-    entity.id.assign(digits, std::to_chars(digits + 1, std::end(digits), next).ptr);
-    entity.type = std::move(candidate.kind);
-    entity.source_start = input_units.position(candidate.start);
-    entity.source_end = input_units.position(candidate.end);
-    entity.start = output_units.position(segment.out_start);
-    entity.end = output_units.position(segment.out_end);
-    entity.substitute = output.substr(segment.out_start, segment.out_end - segment.out_start);
-    entity.detector = std::move(candidate.detector);
-    entity.confidence = candidate.confidence;
+    char id[24];
+    id[0] = 'e';
+    const std::string_view id_text(id, std::to_chars(id + 1, std::end(id), next).ptr);
+    const std::uint32_t source_start = input_units.position(candidate.start);
+    const std::uint32_t source_end = input_units.position(candidate.end);
+    const std::uint32_t start = output_units.position(segment.out_start);
+    const std::uint32_t end = output_units.position(segment.out_end);
+    // Built in place from its fields: a default-built entity would be written twice over.
+    result.entities.emplace_back(
+        std::string(id_text), std::move(candidate.kind), source_start, source_end, start, end,
+        std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
+        std::move(candidate.detector), candidate.confidence);
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
-    session.reveal_table.try_emplace(entity.id, original);
+    session.reveal_table.try_emplace(id_text, original);
   }
 }
 
