@@ -79,6 +79,16 @@ void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>
   }
 }
 
+constexpr std::size_t kEntityIdBytes = 24;
+// How many entities ahead the reveal table loads where an id goes.
+constexpr std::size_t kRevealLookahead = 8;
+
+// "e" and the number.
+std::string_view write_entity_id(std::size_t number, char (&buffer)[kEntityIdBytes]) {
+  buffer[0] = 'e';
+  return {buffer, std::to_chars(buffer + 1, std::end(buffer), number).ptr};
+}
+
 // Room for an entry per candidate: its id and at most the candidate's bytes.
 void reserve_reveal_table(WipedTable& reveal_table, std::span<const Candidate> candidates) {
   const std::size_t count = candidates.size();
@@ -104,9 +114,10 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
     Candidate& candidate = candidates[next++];
-    char id[24];
-    id[0] = 'e';
-    const std::string_view id_text(id, std::to_chars(id + 1, std::end(id), next).ptr);
+    char id[kEntityIdBytes];
+    const std::string_view id_text = write_entity_id(next, id);
+    char later_id[kEntityIdBytes];
+    session.reveal_table.prefetch({write_entity_id(next + kRevealLookahead, later_id)});
     const std::uint32_t source_start = input_units.position(candidate.start);
     const std::uint32_t source_end = input_units.position(candidate.end);
     const std::uint32_t start = output_units.position(segment.out_start);

@@ -115,21 +115,29 @@ void BasicWipedTable<Entry>::clear() noexcept {
 }
 
 template <typename Entry>
-std::optional<Entry> BasicWipedTable<Entry>::find(const Key& key) const {
+typename BasicWipedTable<Entry>::HashedKey BasicWipedTable<Entry>::prefetch(const Key& key) const {
+  const HashedKey hashed_key = hashed(key);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hashed_key.hash_ & (slots_.size() - 1)]);
+  return hashed_key;
+}
+
+template <typename Entry>
+std::optional<Entry> BasicWipedTable<Entry>::find(const HashedKey& key) const {
   if (slots_.empty()) return std::nullopt;
-  const Slot& slot = slots_[slot_of(key, hash_of(key))];
+  const Slot& slot = slots_[slot_of(key)];
   if (slot.entry == 0) return std::nullopt;
   return entry_at(slot.entry - 1);
 }
 
 template <typename Entry>
-std::pair<Entry, bool> BasicWipedTable<Entry>::try_emplace(const Key& key, std::string_view value) {
+std::pair<Entry, bool> BasicWipedTable<Entry>::try_emplace(const HashedKey& hashed_key,
+                                                           std::string_view value) {
   if (size() + 1 >= kMaxEntries) throw std::length_error("too many entries in a wiped table");
   fit_index(size() + 1);
-  const std::uint32_t hash = hash_of(key);
-  Slot& slot = slots_[slot_of(key, hash)];
+  Slot& slot = slots_[slot_of(hashed_key)];
   if (slot.entry != 0) return {entry_at(slot.entry - 1), false};
 
+  const Key& key = hashed_key.key_;
   std::array<std::string_view, kKeyParts + 1> texts;
   for (std::size_t i = 0; i < kKeyParts; ++i) texts[i] = key[i];
   texts[kKeyParts] = value;
@@ -146,7 +154,7 @@ std::pair<Entry, bool> BasicWipedTable<Entry>::try_emplace(const Key& key, std::
     records_.pop_back();
     throw;
   }
-  slot = {static_cast<std::uint32_t>(records_.size()), hash};
+  slot = {static_cast<std::uint32_t>(records_.size()), hashed_key.hash_};
   return {entry_at(records_.size() - 1), true};
 }
 
@@ -164,11 +172,11 @@ Entry BasicWipedTable<Entry>::entry_at(std::size_t index) const {
 }
 
 template <typename Entry>
-std::uint32_t BasicWipedTable<Entry>::hash_of(const Key& key) const {
+typename BasicWipedTable<Entry>::HashedKey BasicWipedTable<Entry>::hashed(const Key& key) const {
   if constexpr (kKeyParts == 1) {
-    return static_cast<std::uint32_t>(hash_(key[0]));
+    return HashedKey(key, static_cast<std::uint32_t>(hash_(key[0])));
   } else {
-    return static_cast<std::uint32_t>(hash_(key[0], key[1]));
+    return HashedKey(key, static_cast<std::uint32_t>(hash_(key[0], key[1])));
   }
 }
 
@@ -182,12 +190,12 @@ bool BasicWipedTable<Entry>::holds_key(const Record& record, const Key& key) con
 }
 
 template <typename Entry>
-std::size_t BasicWipedTable<Entry>::slot_of(const Key& key, std::uint32_t hash) const {
+std::size_t BasicWipedTable<Entry>::slot_of(const HashedKey& key) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = key.hash_ & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.entry == 0) return at;
-    if (slot.hash == hash && holds_key(records_[slot.entry - 1], key)) return at;
+    if (slot.hash == key.hash_ && holds_key(records_[slot.entry - 1], key.key_)) return at;
   }
 }
 

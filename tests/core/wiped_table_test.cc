@@ -111,13 +111,17 @@ TEST(WipedTable, AgreesWithAMapThroughGrowth) {
   for (int i = 0; i < 20000; ++i) {
     const std::string key = random_text(i % 50 == 0 ? 300 : 7);
     const std::string value = random_text(20);
-    const auto [entry, added] = table.try_emplace(key, value);
+    // Every other key is hashed ahead by prefetch; the index may grow before the key is used.
+    const auto [entry, added] = i % 2 == 0 ? table.try_emplace(key, value)
+                                           : table.try_emplace(table.prefetch({key}), value);
     const auto [reference, reference_added] = expected.emplace(key, value);
     ASSERT_EQ(added, reference_added) << i;
     ASSERT_EQ(entry.second, reference->second) << i;
 
     const std::string label = random_text(3);
-    const auto [forward_entry, forward_added] = forward.try_emplace(label, key, value);
+    const auto [forward_entry, forward_added] =
+        i % 2 == 0 ? forward.try_emplace(label, key, value)
+                   : forward.try_emplace(forward.prefetch({label, key}), value);
     const auto [forward_reference, forward_reference_added] =
         expected_forward.emplace(ForwardKey(label, key), value);
     ASSERT_EQ(forward_added, forward_reference_added) << i;
@@ -128,7 +132,7 @@ TEST(WipedTable, AgreesWithAMapThroughGrowth) {
   EXPECT_EQ(contents(forward), expected_forward);
   for (int i = 0; i < 2000; ++i) {
     const std::string key = random_text(8);
-    const auto found = table.find(key);
+    const auto found = i % 2 == 0 ? table.find(key) : table.find(table.prefetch({key}));
     const auto reference = expected.find(key);
     ASSERT_EQ(found.has_value(), reference != expected.end()) << i;
     if (found) {

@@ -129,8 +129,24 @@ class BasicWipedTable {
   // Drops every entry, wipes the texts and releases the memory.
   void clear() noexcept;
 
+  // A key with its hash in this table, made by `prefetch`. Good for this table only, while the
+  // texts of the key live.
+  class HashedKey {
+   private:
+    friend class BasicWipedTable;
+    HashedKey(const Key& key, std::uint32_t hash) : key_(key), hash_(hash) {}
+
+    Key key_;
+    std::uint32_t hash_;
+  };
+
+  // Hashes the key and starts loading the part of the index where it would be, for a lookup or an
+  // addition a little later: over a run of keys prepared a few steps ahead, those loads overlap.
+  HashedKey prefetch(const Key& key) const;
+
   // The entry under the key, if any.
-  std::optional<Entry> find(const Key& key) const;
+  std::optional<Entry> find(const HashedKey& key) const;
+  std::optional<Entry> find(const Key& key) const { return find(hashed(key)); }
   std::optional<Entry> find(std::string_view key) const requires(kKeyParts == 1) {
     return find(Key{key});
   }
@@ -146,7 +162,10 @@ class BasicWipedTable {
   // value unchanged, or the new one) and whether it was added. The texts may be views into this
   // table. Throws std::bad_alloc (the table unchanged but for reserved room) and
   // std::length_error past 2^31 entries.
-  std::pair<Entry, bool> try_emplace(const Key& key, std::string_view value);
+  std::pair<Entry, bool> try_emplace(const HashedKey& key, std::string_view value);
+  std::pair<Entry, bool> try_emplace(const Key& key, std::string_view value) {
+    return try_emplace(hashed(key), value);
+  }
   std::pair<Entry, bool> try_emplace(std::string_view key,
                                      std::string_view value) requires(kKeyParts == 1) {
     return try_emplace(Key{key}, value);
@@ -171,10 +190,10 @@ class BasicWipedTable {
   };
 
   Entry entry_at(std::size_t index) const;
-  std::uint32_t hash_of(const Key& key) const;
+  HashedKey hashed(const Key& key) const;
   bool holds_key(const Record& record, const Key& key) const;
   // The slot of the key, or the free slot where it would go. Requires a non-empty index.
-  std::size_t slot_of(const Key& key, std::uint32_t hash) const;
+  std::size_t slot_of(const HashedKey& key) const;
   // Makes the index large enough for `entries` entries.
   void fit_index(std::size_t entries);
 
