@@ -1,5 +1,5 @@
-// The substitution mapping's own operations. Wiping needs no code here: replacing a table
-// destroys its old entries, and their WipedStrings wipe themselves.
+// The substitution mapping's own operations. Wiping needs no code here: a wiped table moved over
+// wipes the texts it held.
 #include "tavel/session.h"
 
 namespace tavel {

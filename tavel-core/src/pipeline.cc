@@ -80,6 +80,26 @@ void add_manual_entities(const AnonymizeRequest& request, std::vector<Candidate>
   }
 }
 
+constexpr std::size_t kEntityIdBytes = 24;
+// How many entities ahead the reveal table loads where an id goes.
+constexpr std::size_t kRevealLookahead = 8;
+
+// "e" and the number.
+std::string_view write_entity_id(std::size_t number, char (&buffer)[kEntityIdBytes]) {
+  buffer[0] = 'e';
+  return {buffer, std::to_chars(buffer + 1, std::end(buffer), number).ptr};
+}
+
+// Room for an entry per candidate: its id and at most the candidate's bytes.
+void reserve_reveal_table(WipedTable& reveal_table, std::span<const Candidate> candidates) {
+  const std::size_t count = candidates.size();
+  std::size_t id_bytes = 2;  // "e" and a digit
+  for (std::size_t ids = 10; ids <= count; ids *= 10) ++id_bytes;
+  std::size_t text_bytes = count * id_bytes;
+  for (const Candidate& candidate : candidates) text_bytes += candidate.end - candidate.start;
+  reveal_table.reserve(count, text_bytes);
+}
+
 // Pairs the substitute segments with the final candidates, both in order, and records each
 // entity's original in the reveal table. The entities take over the candidates' labels and kinds.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
@@ -90,26 +110,27 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   const std::string_view output = rendered.text;
   std::size_t next = 0;
   result.entities.reserve(candidates.size());
-  session.reveal_table.reserve(candidates.size());
+  reserve_reveal_table(session.reveal_table, candidates);
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
     Candidate& candidate = candidates[next++];
-    Entity& entity = result.entities.emplace_back();
-    char digits[24];
-    digits[0] = 'e';
-    entity.id.assign(digits, std::to_chars(digits + 1, std::end(digits), next).ptr);
-    entity.type = std::move(candidate.kind);
-    entity.source_start = input_units.position(candidate.start);
-    entity.source_end = input_units.position(candidate.end);
-    entity.start = output_units.position(segment.out_start);
-    entity.end = output_units.position(segment.out_end);
-    entity.substitute = output.substr(segment.out_start, segment.out_end - segment.out_start);
-    entity.detector = std::move(candidate.detector);
-    entity.confidence = candidate.confidence;
+    char id[kEntityIdBytes];
+    const std::string_view id_text = write_entity_id(next, id);
+    char later_id[kEntityIdBytes];
+    session.reveal_table.prefetch({write_entity_id(next + kRevealLookahead, later_id)});
+    const std::uint32_t source_start = input_units.position(candidate.start);
+    const std::uint32_t source_end = input_units.position(candidate.end);
+    const std::uint32_t start = output_units.position(segment.out_start);
+    const std::uint32_t end = output_units.position(segment.out_end);
+    // Built in place from its fields: a default-built entity would be written twice over.
+    result.entities.emplace_back(
+        std::string(id_text), std::move(candidate.kind), source_start, source_end, start, end,
+        std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
+        std::move(candidate.detector), candidate.confidence);
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
-    session.reveal_table.try_emplace(WipedString(entity.id), original);
+    session.reveal_table.try_emplace(id_text, original);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "render.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
+#include <optional>
 
 #include "substitute.h"
 #include "tavel/text.h"
@@ -24,37 +27,62 @@ bool keyed_without_case(KindTag tag) {
   }
 }
 
+// How many values ahead the forward table loads where a key goes, so that the loads overlap.
+constexpr std::size_t kLookahead = 8;
+
+std::string_view value_of(std::string_view text, const Candidate& candidate) {
+  return text.substr(candidate.start, candidate.end - candidate.start);
+}
+
 // Records the substitute as standing for the value, unless another original already holds it:
 // restore maps a substitute back to one original, so such a substitute is never given out again.
 // Placeholder numbers only grow, so the loop ends.
-WipedString recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
+std::string recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
                                 std::string_view value) {
   std::string substitute = make_substitute(mapping, kind, value);
   for (;;) {
-    WipedString text(substitute);
-    const auto [entry, added] = mapping.reverse_table.try_emplace(text, value);
-    if (added || entry->second == value) return text;
+    const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
+    if (added || entry.second == value) return substitute;
     substitute = make_placeholder(mapping, kind);
   }
 }
 
-// The substitute recorded for the value, made and recorded both ways on first sight. `lowered`
-// is scratch.
-std::string_view substitute_for(SessionMapping& mapping, std::string_view label,
-                                const EntityKind& kind, std::string_view value,
-                                std::string& lowered) {
-  std::string_view key = value;
-  if (keyed_without_case(kind.tag)) {
-    assign_unicode_lower(value, lowered);
-    key = lowered;
-  }
-  if (auto it = mapping.forward_table.find(ForwardKeyView(label, key));
-      it != mapping.forward_table.end())
-    return it->second;
-  WipedString substitute = recorded_substitute(mapping, kind, value);
-  return mapping.forward_table
-      .emplace(ForwardKey{WipedString(label), WipedString(key)}, std::move(substitute))
-      .first->second;
+// Room for the texts of a forward key: the kind label and the lower-cased value.
+struct ForwardKeyScratch {
+  std::string label;
+  std::string lowered;
+};
+
+// The forward key of a value: its kind label and the value, lower-cased for the kinds keyed
+// without case. Views `value` and `scratch`.
+ForwardTable::Key forward_key(const EntityKind& kind, std::string_view value,
+                              ForwardKeyScratch& scratch) {
+  scratch.label.clear();
+  write_entity_kind_label(kind, scratch.label);
+  if (!keyed_without_case(kind.tag)) return {scratch.label, value};
+  assign_unicode_lower(value, scratch.lowered);
+  return {scratch.label, scratch.lowered};
+}
+
+// The substitute recorded under the forward key for the value, made and recorded both ways on
+// first sight; a view into the forward table, valid until its next insertion.
+std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::HashedKey& key,
+                                const EntityKind& kind, std::string_view value) {
+  if (const auto known = mapping.forward_table.find(key)) return known->second;
+  const std::string substitute = recorded_substitute(mapping, kind, value);
+  return mapping.forward_table.try_emplace(key, substitute).first.second;
+}
+
+// Room for every value to be new, so the tables never rebuild their index while they grow. Their
+// texts are reserved at twice the values' bytes (the original and a substitute of about its
+// length); longer substitutes make the texts grow.
+void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> candidates) {
+  std::size_t value_bytes = 0;
+  for (const Candidate& candidate : candidates) value_bytes += candidate.end - candidate.start;
+  ForwardTable& forward = mapping.forward_table;
+  WipedTable& reverse = mapping.reverse_table;
+  forward.reserve(forward.size() + candidates.size(), forward.text_bytes() + 2 * value_bytes);
+  reverse.reserve(reverse.size() + candidates.size(), reverse.text_bytes() + 2 * value_bytes);
 }
 
 void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end,
@@ -71,24 +99,37 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
   RenderedText rendered;
   rendered.text.reserve(text.size());
   rendered.segments.reserve(2 * candidates.size() + 1);
-  // Room for every value to be new, so the tables never rehash while they grow.
-  mapping.forward_table.reserve(mapping.forward_table.size() + candidates.size());
-  mapping.reverse_table.reserve(mapping.reverse_table.size() + candidates.size());
+  reserve_for_new_values(mapping, candidates);
+  // The forward keys of the next values, each hashed and its part of the index loading while the
+  // values before it are rendered: the loads overlap instead of stalling one after another.
+  struct PendingKey {
+    ForwardKeyScratch scratch;
+    std::optional<ForwardTable::HashedKey> key;
+  };
+  std::array<PendingKey, kLookahead> pending;
+  const auto prepare = [&](std::size_t index) {
+    PendingKey& slot = pending[index % kLookahead];
+    const Candidate& candidate = candidates[index];
+    slot.key = mapping.forward_table.prefetch(
+        forward_key(candidate.kind, value_of(text, candidate), slot.scratch));
+  };
+  for (std::size_t i = 0; i < std::min(kLookahead, candidates.size()); ++i) prepare(i);
+
   std::uint64_t position = 0;
-  std::string label;
-  std::string lowered;
-  for (const Candidate& candidate : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& candidate = candidates[i];
     assert(candidate.start >= position && candidate.start <= candidate.end &&
            candidate.end <= text.size());
     if (candidate.start > position) copy_stretch(text, position, candidate.start, rendered);
-    label.clear();
-    write_entity_kind_label(candidate.kind, label);
-    const std::string_view value = text.substr(candidate.start, candidate.end - candidate.start);
+    const std::string_view value = value_of(text, candidate);
     const std::uint64_t out_start = rendered.text.size();
-    rendered.text.append(substitute_for(mapping, label, candidate.kind, value, lowered));
+    rendered.text.append(
+        substitute_for(mapping, *pending[i % kLookahead].key, candidate.kind, value));
     rendered.segments.push_back(
         {candidate.start, candidate.end, out_start, rendered.text.size(), true});
     position = candidate.end;
+    // This value's key is spent: its place takes a later one.
+    if (i + kLookahead < candidates.size()) prepare(i + kLookahead);
   }
   if (position < text.size()) copy_stretch(text, position, text.size(), rendered);
   return rendered;

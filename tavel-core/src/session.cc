@@ -35,6 +35,6 @@ void reset_session(Session& session) {
   session.excluded_values.clear();
 }
 
-void clear_reveal_table(Session& session) { session.reveal_table = WipedTable{}; }
+void clear_reveal_table(Session& session) { session.reveal_table.clear(); }
 
 }  // namespace tavel

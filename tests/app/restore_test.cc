@@ -9,7 +9,7 @@ SessionMapping mapping_of(
     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
   SessionMapping mapping;
   for (const auto& [substitute, original] : pairs) {
-    mapping.reverse_table.emplace(WipedString(substitute), WipedString(original));
+    mapping.reverse_table.try_emplace(substitute, original);
   }
   return mapping;
 }
@@ -55,7 +55,7 @@ TEST(RestoreText, EmptySessionLeavesTextUnchanged) {
 
 TEST(RevealOriginal, OnlyIdsOfTheLatestRun) {
   Session session;
-  session.reveal_table.emplace(WipedString("e1"), WipedString("alice"));
+  session.reveal_table.try_emplace("e1", "alice");
   EXPECT_EQ(reveal_original(session, "e1"), "alice");
   EXPECT_EQ(reveal_original(session, "e2"), std::nullopt);
   EXPECT_EQ(reveal_original(session, "E1"), std::nullopt);

@@ -85,8 +85,8 @@ std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& re
 
 // The original behind an entity id of the latest run; "(none)" when the id is unknown.
 std::string revealed(const Session& session, std::string_view id) {
-  const auto it = session.reveal_table.find(id);
-  return it == session.reveal_table.end() ? "(none)" : it->second.str();
+  const auto found = session.reveal_table.find(id);
+  return found ? std::string(found->second) : "(none)";
 }
 
 std::vector<std::string> all_detectors() { return {"regex", "secrets", "structured", "entropy"}; }

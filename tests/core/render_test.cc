@@ -37,6 +37,12 @@ std::vector<std::string> render_values(SessionMapping& mapping, const std::vecto
   return substitutes;
 }
 
+// The original the reverse table holds for a substitute; "(none)" when it holds none.
+std::string original_of(const SessionMapping& mapping, std::string_view substitute) {
+  const auto found = mapping.reverse_table.find(substitute);
+  return found ? std::string(found->second) : "(none)";
+}
+
 TEST(RenderSubstitutes, SegmentsCoverBothTexts) {
   SessionMapping mapping;
   EXPECT_TRUE(render_substitutes(mapping, "", {}).segments.empty());
@@ -81,7 +87,7 @@ TEST(RenderSubstitutes, KeysSomeKindsWithoutCase) {
       (std::vector<std::string>{"00:00:5E:00:53:00", "00:00:5E:00:53:00", "<REDACTED_PASSWORD_1>",
                                 "<REDACTED_PASSWORD_2>", "user1", "user2"}));
   // The reverse table keeps the original as first written.
-  EXPECT_EQ(mapping.reverse_table.at(WipedString("00:00:5E:00:53:00")), "AA:BB:CC:DD:EE:FF");
+  EXPECT_EQ(original_of(mapping, "00:00:5E:00:53:00"), "AA:BB:CC:DD:EE:FF");
 }
 
 TEST(RenderSubstitutes, PlaceholdersAreNumberedPerLabel) {
@@ -194,7 +200,7 @@ TEST(NoSharedSubstitute, CidrValuesSharingTheirPseudonymGetAPlaceholder) {
                                     {"10.1.2.0/24", KindTag::kCidr}}),
             (std::vector<std::string>{"192.0.2.0/25", "<CIDR_1>", "2001:db8:1::/64", "<CIDR_2>",
                                       "192.0.2.0/24"}));
-  EXPECT_EQ(mapping.reverse_table.at(WipedString("192.0.2.0/25")), "10.1.2.0/25");
+  EXPECT_EQ(original_of(mapping, "192.0.2.0/25"), "10.1.2.0/25");
 }
 
 TEST(NoSharedSubstitute, AValueWrittenLikeAnEarlierSubstituteGetsAPlaceholder) {
@@ -208,8 +214,8 @@ TEST(NoSharedSubstitute, AValueWrittenLikeAnEarlierSubstituteGetsAPlaceholder) {
                               {"https://a.test", KindTag::kConnectionString}}),
       (std::vector<std::string>{"<PERSON_1>", "<PERSON_2>", "<PERSON_3>", "<CONNECTION_STRING_1>",
                                 "https://a.test", "https://a.test"}));
-  EXPECT_EQ(mapping.reverse_table.at(WipedString("<PERSON_2>")), "<PERSON_2>");
-  EXPECT_EQ(mapping.reverse_table.at(WipedString("<PERSON_3>")), "bob");
+  EXPECT_EQ(original_of(mapping, "<PERSON_2>"), "<PERSON_2>");
+  EXPECT_EQ(original_of(mapping, "<PERSON_3>"), "bob");
 }
 
 // Many values of every kind, with repeats and case variants: every substitute in the reverse

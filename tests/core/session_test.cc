@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render.h"
+#include "tavel/wiped_string.h"
 
 namespace tavel {
 namespace {
@@ -111,7 +112,7 @@ TEST(SetConfig, KeepsTheMappingWhenTheBaseDomainIsUnchanged) {
 TEST(SetConfig, StartsANewMappingWhenTheBaseDomainChangesEvenInCase) {
   Session session = new_session();
   render_sample(session);
-  session.reveal_table.try_emplace(WipedString("e1"), "alice");
+  session.reveal_table.try_emplace("e1", "alice");
   session.excluded_values.insert("bob");
   TavelConfig config = session.config;
   config.substitutes.base_domain = "Example";
@@ -141,7 +142,7 @@ TEST(SetConfig, AnInvalidConfigurationLeavesTheSessionUntouched) {
 TEST(ResetSession, EmptiesEverythingButTheConfiguration) {
   Session session = new_session("corp.test");
   render_sample(session);
-  session.reveal_table.try_emplace(WipedString("e1"), "alice");
+  session.reveal_table.try_emplace("e1", "alice");
   session.excluded_values.insert("bob");
   const TavelConfig config = session.config;
   reset_session(session);
@@ -166,7 +167,7 @@ TEST(ResetMapping, LeavesTheDefaultBaseDomain) {
 TEST(ClearRevealTable, EmptiesOnlyTheRevealTable) {
   Session session = new_session();
   render_sample(session);
-  session.reveal_table.try_emplace(WipedString("e1"), "alice");
+  session.reveal_table.try_emplace("e1", "alice");
   clear_reveal_table(session);
   EXPECT_TRUE(session.reveal_table.empty());
   EXPECT_EQ(session.session_mapping.forward_table.size(), 3u);

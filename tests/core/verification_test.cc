@@ -158,7 +158,7 @@ TEST(VerifyRendered, MatchesTheWholeSearchOnRandomRenderings) {
     SessionMapping mapping;
     if (round % 2 == 0) {
       for (const std::string& substitute : substitutes) {
-        mapping.reverse_table.try_emplace(WipedString(substitute), WipedString(""));
+        mapping.reverse_table.try_emplace(substitute, "");
       }
     }
     SCOPED_TRACE(round);

@@ -1,8 +1,8 @@
 // The session's originals and substitutes must be zeroed before their memory goes back to the
 // allocator. This test replaces the global operator new/delete: while a watch is on, every block
 // freed through operator delete is searched for the watched original, so any path that releases
-// a table text without wiping it (a reset, a cleared table, a replaced entry, the session's own
-// release) shows up, whatever container or string type sits in between.
+// a table text without wiping it (a reset, a cleared or grown table, a table moved over, the
+// session's own release) shows up, whatever container or string type sits in between.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <string.h>
@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "render.h"
 #include "tavel/session.h"
 #include "tavel/wiped_string.h"
+#include "tavel/wiped_table.h"
 
 namespace {
 
@@ -114,12 +116,17 @@ const ReleasePath kReleasePaths[] = {
        ASSERT_TRUE(set_config(*s, config).ok());
        clear_reveal_table(*s);
      }},
-    {"entries replaced in place",
+    {"each table cleared",
      [](std::optional<Session>& s) {
-       for (auto& entry : s->session_mapping.reverse_table) entry.second = WipedString("x");
-       for (auto& entry : s->session_mapping.forward_table) entry.second = WipedString("x");
-       for (auto& entry : s->reveal_table) entry.second = WipedString("x");
-       s->session_mapping.forward_table.clear();  // the keys hold the original too
+       s->session_mapping.forward_table.clear();
+       s->session_mapping.reverse_table.clear();
+       s->reveal_table.clear();
+     }},
+    {"tables moved over",
+     [](std::optional<Session>& s) {
+       s->session_mapping.forward_table = ForwardTable();
+       s->session_mapping.reverse_table = WipedTable();
+       s->reveal_table = WipedTable();
      }},
     {"session released", [](std::optional<Session>& s) { s.reset(); }},
 };
@@ -134,9 +141,66 @@ TEST(SessionWiping, EveryReleasePathWipesTheOriginals) {
       const Candidate candidate{"structured:password", KindTag::kPassword, 3, 3 + original.size(),
                                 1.0f};
       render_substitutes(session->session_mapping, text, {&candidate, 1});
-      session->reveal_table.try_emplace(WipedString("e1"), original);
+      session->reveal_table.try_emplace("e1", original);
       ASSERT_EQ(session->session_mapping.reverse_table.size(), 1u);
       path.release(session);
+      EXPECT_EQ(watch.unwiped_blocks(), 0) << path.name << ", " << original.size() << " bytes";
+    }
+  }
+}
+
+// Each way a table's texts can be released on their own, the table holding the original in both
+// key and value.
+struct TableReleasePath {
+  const char* name;
+  void (*release)(std::optional<WipedTable>& table, std::optional<ForwardTable>& forward);
+};
+
+// Enough entries for the texts and the index to grow several times.
+template <typename Table, typename Add>
+void grow(Table& table, Add add) {
+  const std::size_t before = table.text_bytes();
+  for (int i = 0; i < 3000; ++i) add(table, "key " + std::to_string(i));
+  ASSERT_GT(table.text_bytes(), 16 * before);
+}
+
+const TableReleasePath kTableReleasePaths[] = {
+    {"growth",
+     [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
+       grow(*table, [](WipedTable& t, const std::string& key) { t.try_emplace(key, "v"); });
+       grow(*forward,
+            [](ForwardTable& t, const std::string& key) { t.try_emplace("LABEL", key, "v"); });
+     }},
+    {"clear",
+     [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
+       table->clear();
+       forward->clear();
+     }},
+    {"moved over by a table with entries",
+     [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
+       WipedTable other_table;
+       other_table.try_emplace("other", "x");
+       *table = std::move(other_table);
+       ForwardTable other_forward;
+       other_forward.try_emplace("LABEL", "other", "x");
+       *forward = std::move(other_forward);
+     }},
+    {"destroyed",
+     [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
+       table.reset();
+       forward.reset();
+     }},
+};
+
+TEST(WipedTableWiping, EveryReleasePathWipesTheTexts) {
+  for (std::string_view original : {kShortOriginal, kLongOriginal}) {
+    for (const TableReleasePath& path : kTableReleasePaths) {
+      FreedMemoryWatch watch(original);
+      std::optional<WipedTable> table(std::in_place);
+      std::optional<ForwardTable> forward(std::in_place);
+      table->try_emplace(original, original);
+      forward->try_emplace(original, original, original);
+      path.release(table, forward);
       EXPECT_EQ(watch.unwiped_blocks(), 0) << path.name << ", " << original.size() << " bytes";
     }
   }

@@ -5,10 +5,10 @@
 // The application holds one Session for the life of the process and reaches it only under its
 // own lock; nothing here locks. Nothing of a session is ever written to disk.
 //
-// Wiping: the texts of `forward_table`, `reverse_table` and `reveal_table` (originals, substitutes,
-// kind labels and ids) are WipedStrings, so they are overwritten with zero bytes whenever they are
-// released, whatever releases them. The counters, the pseudonym tables and the excluded values are
-// released without wiping.
+// Wiping: `forward_table`, `reverse_table` and `reveal_table` (originals, substitutes, kind labels
+// and ids) are wiped tables, so their texts are overwritten with zero bytes whenever their memory
+// is released, whatever releases it. The counters, the pseudonym tables and the excluded values
+// are released without wiping.
 #pragma once
 
 #include <array>
@@ -23,52 +23,17 @@
 #include "tavel/result.h"
 #include "tavel/seeded_hash.h"
 #include "tavel/types.h"
-#include "tavel/wiped_string.h"
+#include "tavel/wiped_table.h"
 
 namespace tavel {
-
-// Key of the forward table: the kind label and the original as keyed (lower case for the kinds
-// compared without case, as written for the others).
-struct ForwardKey {
-  WipedString label;
-  WipedString value;
-};
-
-// A ForwardKey without copies, for lookups.
-struct ForwardKeyView {
-  std::string_view label;
-  std::string_view value;
-
-  ForwardKeyView(std::string_view l, std::string_view v) : label(l), value(v) {}
-  ForwardKeyView(const ForwardKey& key)  // NOLINT: a key is viewable as such
-      : label(key.label), value(key.value) {}
-
-  friend bool operator==(const ForwardKeyView&, const ForwardKeyView&) = default;
-};
-
-struct ForwardKeyHash {
-  using is_transparent = void;
-  SeededHash hash;
-  std::size_t operator()(ForwardKeyView key) const { return hash(key.label, key.value); }
-};
-
-struct ForwardKeyEqual {
-  using is_transparent = void;
-  bool operator()(ForwardKeyView a, ForwardKeyView b) const noexcept { return a == b; }
-};
-
-// Text to text, every text wiped on release; searchable with a std::string_view.
-using WipedTable = std::unordered_map<WipedString, WipedString, SeededHash, std::equal_to<>>;
-using ForwardTable = std::unordered_map<ForwardKey, WipedString, ForwardKeyHash, ForwardKeyEqual>;
-// The tables keep each key's hash in its node only while hashing may throw (see SeededHash).
-static_assert(!std::is_nothrow_invocable_v<const SeededHash&, const WipedString&>);
-static_assert(!std::is_nothrow_invocable_v<const ForwardKeyHash&, const ForwardKey&>);
 
 using Ipv4Network = std::array<std::uint8_t, 3>;  // the first three bytes of an address
 using Ipv6Prefix = std::array<std::uint16_t, 4>;  // the first four groups of an address
 
 template <typename Key, typename Value>
 using SeededMap = std::unordered_map<Key, Value, SeededHash, std::equal_to<>>;
+// The maps keep each key's hash in its node only while hashing may throw (see SeededHash).
+static_assert(!std::is_nothrow_invocable_v<const SeededHash&, const std::string&>);
 
 // The substitution state. A default-constructed mapping is empty with base domain "example".
 struct SessionMapping {
