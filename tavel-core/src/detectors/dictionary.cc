@@ -30,7 +30,7 @@ void find_needle(std::string_view text, std::string_view haystack, std::string_v
     pos = end;
     if (!on_char_boundary(text, start) || !on_char_boundary(text, end)) continue;
     if (!is_word_boundary(text, start, end, U"_-")) continue;
-    out.push_back({std::string(dictionary_name()), kind, start, end, 1.0f});
+    out.push_back({dictionary_name(), kind, start, end, 1.0f});
   }
 }
 

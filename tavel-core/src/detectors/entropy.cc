@@ -99,7 +99,7 @@ DetectorOutput detect_entropy(const EntropySettings& settings, std::string_view 
     const std::string_view token = text.substr(start, end - start);
     double entropy = 0.0;
     if (eligible(token, settings.min_length, entropy) && entropy > settings.threshold) {
-      output.candidates.push_back({std::string(entropy_name()), KindTag::kHighEntropy, start, end,
+      output.candidates.push_back({entropy_name(), KindTag::kHighEntropy, start, end,
                                    confidence_for(entropy, settings.threshold)});
     }
     start = next_token_start(text, end);

@@ -68,8 +68,11 @@ Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text
     }
     const RuleScanner* scanner = find_rule_scanner(spec.pattern);
     if (scanner == nullptr) re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    std::string label = "secret:" + spec.id;
+    EntityKind entity_kind = EntityKind::secret(ascii_upper(spec.kind));
     set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
-                         spec.confidence.value_or(1.0f), scanner});
+                         spec.confidence.value_or(1.0f), scanner, std::move(label),
+                         std::move(entity_kind)});
   }
   if (!re2_texts.empty()) set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
   return set;
@@ -104,12 +107,10 @@ DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
   std::size_t unscanned = 0;
   for (const SecretRule& rule : set.rules) {
     if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
-    // Built once per rule, copied into each of its candidates.
-    const std::string label = "secret:" + rule.id;
-    const EntityKind kind = EntityKind::secret(ascii_upper(rule.kind));
     const auto report = [&](const std::optional<Span>& span) {
       if (!span || span->end <= span->start) return;
-      output.candidates.push_back({label, kind, span->start, span->end, rule.confidence});
+      output.candidates.push_back(
+          {rule.label, rule.entity_kind, span->start, span->end, rule.confidence});
     };
     if (rule.scanner != nullptr) {
       scan_rule(rule, text, report);

@@ -84,17 +84,19 @@ std::string_view structured_name() { return "structured"; }
 
 DetectorOutput detect_structured(std::string_view text) {
   DetectorOutput output;
-  scan_key_value(text, kPasswordKey, KindTag::kPassword, "password", 1.0f, output.candidates);
-  scan_key_value(text, kCliPassword, KindTag::kPassword, "cli_option", 1.0f, output.candidates);
-  scan_key_value(text, kUsernameKey, KindTag::kUsername, "username", 0.8f, output.candidates);
+  scan_key_value(text, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f,
+                 output.candidates);
+  scan_key_value(text, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f,
+                 output.candidates);
+  scan_key_value(text, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f,
+                 output.candidates);
   scan_host_keys(text, output.candidates);
   scan_jdbc_urls(text, output.candidates);
   return output;
 }
 
 void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
-                    std::string_view name, float confidence, std::vector<Candidate>& out) {
-  const std::string label = "structured:" + std::string(name);
+                    std::string_view label, float confidence, std::vector<Candidate>& out) {
   for_each_structured_match(pattern, text, true, [&](const PatternMatch& match) {
     const std::optional<Span>& value = match.groups[0];
     if (!value || is_template_value(slice(text, *value))) return;

@@ -21,10 +21,11 @@ std::string_view structured_name();
 // Never fails; no alerts.
 DetectorOutput detect_structured(std::string_view text);
 
-// Appends a candidate "structured:<name>" of `kind` over capture group 1 of each successive match
-// of `pattern` in `text`, unless the group took no part or holds a template value.
+// Appends a candidate labelled `label` ("structured:<name>", static text) of `kind` over capture
+// group 1 of each successive match of `pattern` in `text`, unless the group took no part or holds
+// a template value.
 void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
-                    std::string_view name, float confidence, std::vector<Candidate>& out);
+                    std::string_view label, float confidence, std::vector<Candidate>& out);
 
 // True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or
 // starting with '$' or '<'), a mask made only of '*', '-' and '.', or a placeholder word such as

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace tavel {
 
@@ -18,16 +17,9 @@ void require_compiled(const Pattern& pattern, std::string_view name) {
   std::abort();
 }
 
-void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
+void add_pattern_candidate(std::string_view label, EntityKind kind, float confidence, Span span,
                            std::vector<Candidate>& out) {
-  constexpr std::string_view kPrefix = "regex:";
-  Candidate& candidate = out.emplace_back();
-  candidate.detector.reserve(kPrefix.size() + name.size());
-  candidate.detector.append(kPrefix).append(name);
-  candidate.kind = std::move(kind);
-  candidate.start = span.start;
-  candidate.end = span.end;
-  candidate.confidence = confidence;
+  out.push_back({label, std::move(kind), span.start, span.end, confidence});
 }
 
 }  // namespace tavel
