@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,11 @@ Rendering render_corpus(std::size_t size) {
   std::vector<Candidate> candidates;
   for (const DeterministicDetector& detector : deterministic_detectors()) {
     if (!detector.enabled(config)) continue;
-    std::vector<Candidate> found = detector.detect(config, text).candidates;
-    if (detector.name == patterns_name) rendering.input_matches = verified_pattern_matches(found);
-    candidates.insert(candidates.end(), found.begin(), found.end());
+    const std::size_t first = candidates.size();
+    detector.detect(config, text, candidates);
+    if (detector.name == patterns_name) {
+      rendering.input_matches = verified_pattern_matches(std::span(candidates).subspan(first));
+    }
   }
   candidates =
       filter_candidates(resolve_overlaps(std::move(candidates)), text, rendering.allowlist);

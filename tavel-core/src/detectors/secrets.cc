@@ -101,6 +101,11 @@ std::string_view secrets_name() { return "secrets"; }
 
 DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
   DetectorOutput output;
+  detect_secrets(set, text, output.candidates);
+  return output;
+}
+
+void detect_secrets(const SecretRuleSet& set, std::string_view text, std::vector<Candidate>& out) {
   // One flag per rule without a scanner, in rule order.
   const std::vector<bool> may_match =
       set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
@@ -109,8 +114,7 @@ DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
     if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
     const auto report = [&](const std::optional<Span>& span) {
       if (!span || span->end <= span->start) return;
-      output.candidates.push_back(
-          {rule.label, rule.entity_kind, span->start, span->end, rule.confidence});
+      out.push_back({rule.label, rule.entity_kind, span->start, span->end, rule.confidence});
     };
     if (rule.scanner != nullptr) {
       scan_rule(rule, text, report);
@@ -121,7 +125,6 @@ DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
       });
     }
   }
-  return output;
 }
 
 }  // namespace tavel

@@ -64,5 +64,7 @@ std::string_view secrets_name();
 // match whose reported group is absent or empty is skipped. Never fails; no alerts. The
 // candidates' labels view the rules: `rules` must outlive them.
 DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text);
+// Appends the same candidates to `out`.
+void detect_secrets(const SecretRuleSet& rules, std::string_view text, std::vector<Candidate>& out);
 
 }  // namespace tavel

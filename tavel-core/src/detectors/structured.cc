@@ -84,15 +84,16 @@ std::string_view structured_name() { return "structured"; }
 
 DetectorOutput detect_structured(std::string_view text) {
   DetectorOutput output;
-  scan_key_value(text, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f,
-                 output.candidates);
-  scan_key_value(text, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f,
-                 output.candidates);
-  scan_key_value(text, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f,
-                 output.candidates);
-  scan_host_keys(text, output.candidates);
-  scan_jdbc_urls(text, output.candidates);
+  detect_structured(text, output.candidates);
   return output;
+}
+
+void detect_structured(std::string_view text, std::vector<Candidate>& out) {
+  scan_key_value(text, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f, out);
+  scan_key_value(text, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f, out);
+  scan_key_value(text, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f, out);
+  scan_host_keys(text, out);
+  scan_jdbc_urls(text, out);
 }
 
 void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,

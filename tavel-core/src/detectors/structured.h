@@ -20,6 +20,8 @@ std::string_view structured_name();
 // Passwords (key then command-line option), user names, host keys and JDBC hosts, in that order.
 // Never fails; no alerts.
 DetectorOutput detect_structured(std::string_view text);
+// Appends the same candidates to `out`.
+void detect_structured(std::string_view text, std::vector<Candidate>& out);
 
 // Appends a candidate labelled `label` ("structured:<name>", static text) of `kind` over capture
 // group 1 of each successive match of `pattern` in `text`, unless the group took no part or holds
