@@ -109,6 +109,20 @@ std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
   return matches;
 }
 
+// Walking each separator's occurrences through the index finds those of the text.
+void expect_indexed_walks(const std::string& text) {
+  const ScanText indexed(text);
+  for (const char c : {'.', ':', '-', '/'}) {
+    std::size_t at = indexed.find(c, 0);
+    std::size_t expected = text.find(c);
+    for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
+      ASSERT_EQ(at, expected) << c;
+      at = indexed.find(c, at + 1);
+    }
+    EXPECT_EQ(at, std::string::npos) << c;
+  }
+}
+
 // The index answers as a search of the text, whatever the order of the lookups: forward walks,
 // lookups behind the last one, other bytes, positions past the end.
 TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
@@ -121,15 +135,29 @@ TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
       const std::size_t from = random.below(text.size() + 3);
       EXPECT_EQ(indexed.find(c, from), text.find(c, from)) << c << " from " << from;
     }
-    for (const char c : {'.', ':', '-', '/'}) {
-      std::size_t at = indexed.find(c, 0);
-      std::size_t expected = text.find(c);
-      for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
-        ASSERT_EQ(at, expected) << c;
-        at = indexed.find(c, at + 1);
-      }
-      EXPECT_EQ(at, std::string::npos) << c;
+    expect_indexed_walks(text);
+  }
+}
+
+// The positions are gathered 64 bytes at a time: long texts put every byte at every offset of a
+// block and leave tails of every length. One byte is then kept at, and just past, the index's
+// capacity (4096 positions for a short text), the others staying rare.
+TEST(PatternScanners, IndexAnswersAsTheTextAcrossBlocksAndAtItsCapacity) {
+  Random random(0xB10C);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const std::uint64_t count = random.below(150);
+    for (std::uint64_t k = 0; k < count; ++k) text += pieces()[random.below(pieces().size())];
+    expect_indexed_walks(text);
+  }
+  for (const std::size_t dots : {4095, 4096, 4097}) {
+    std::string text;
+    for (std::size_t k = 0; k < dots; ++k) {
+      text += '.';
+      if (k % 97 == 0) text += ":-/"[k % 3];
     }
+    expect_indexed_walks(text);
+    expect_indexed_walks(text.substr(1));
   }
 }
 

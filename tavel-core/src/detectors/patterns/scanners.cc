@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavel {
 namespace {
@@ -75,6 +80,43 @@ bool is_scheme_byte(char c) { return in(kSchemeBytes, c); }
 bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Calls `record(slot, position)` for every byte of the text's leading 64-byte blocks that equals
+// `bytes[slot]`, slot by slot within a block, positions ascending in each slot; returns where the
+// blocks end. Sixteen bytes are compared at once where the processor can.
+template <typename Record>
+std::size_t for_each_separator_block(std::string_view text, const std::array<char, 4>& bytes,
+                                     Record&& record) {
+  constexpr std::size_t kBlock = 64;
+  const std::size_t blocks_end = text.size() - text.size() % kBlock;
+#if defined(__SSE2__)
+  __m128i wanted[4];
+  for (std::size_t slot = 0; slot < bytes.size(); ++slot) wanted[slot] = _mm_set1_epi8(bytes[slot]);
+  for (std::size_t block = 0; block < blocks_end; block += kBlock) {
+    __m128i lanes[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      lanes[lane] =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block + 16 * lane));
+    }
+    for (std::size_t slot = 0; slot < bytes.size(); ++slot) {
+      std::uint64_t hits = 0;
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        const auto mask = static_cast<std::uint16_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(lanes[lane], wanted[slot])));
+        hits |= static_cast<std::uint64_t>(mask) << (16 * lane);
+      }
+      for (; hits != 0; hits &= hits - 1) {
+        record(slot, block + static_cast<std::size_t>(std::countr_zero(hits)));
+      }
+    }
+  }
+  return blocks_end;
+#else
+  static_cast<void>(bytes);
+  static_cast<void>(record);
+  return 0;
+#endif
+}
 
 // kAsk: a non-ASCII character may belong to the class (an Nd digit, a URL character).
 enum class Step { kNo, kYes, kAsk };
@@ -231,22 +273,31 @@ bool scan_dotted_quads(const Pattern& pattern, const ScanText& scan, std::size_t
 ScanText::ScanText(std::string_view text, bool index_separators)
     : text_(text), indexed_(index_separators && text.size() <= UINT32_MAX) {}
 
-void ScanText::seek(Occurrences& occurrences, char c, std::size_t from) const {
-  std::vector<std::uint32_t>& positions = occurrences.positions;
-  if (!occurrences.found) {
-    occurrences.found = true;
-    const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
-    // Room for the most at once: only the pages filled are touched, and no regrowth copies.
-    positions.reserve(most);
-    for (std::size_t at = text_.find(c); at != npos; at = text_.find(c, at + 1)) {
-      if (positions.size() == most) {
-        occurrences.dense = true;
-        positions = {};
-        return;
-      }
-      positions.push_back(static_cast<std::uint32_t>(at));
+void ScanText::index_separators() const {
+  found_ = true;
+  const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
+  // Room for the most at once: only the pages filled are touched, and no regrowth copies.
+  for (Occurrences& occurrences : separators_) occurrences.positions.reserve(most);
+  const auto record = [&](std::size_t slot, std::size_t at) {
+    Occurrences& occurrences = separators_[slot];
+    if (occurrences.dense) return;
+    if (occurrences.positions.size() == most) {
+      occurrences.dense = true;
+      occurrences.positions = {};
+      return;
+    }
+    occurrences.positions.push_back(static_cast<std::uint32_t>(at));
+  };
+  const std::size_t blocks_end = for_each_separator_block(text_, kSeparators, record);
+  for (std::size_t at = blocks_end; at < text_.size(); ++at) {
+    for (std::size_t slot = 0; slot < kSeparators.size(); ++slot) {
+      if (text_[at] == kSeparators[slot]) record(slot, at);
     }
   }
+}
+
+void ScanText::seek(Occurrences& occurrences, std::size_t from) {
+  const std::vector<std::uint32_t>& positions = occurrences.positions;
   occurrences.cursor = static_cast<std::size_t>(
       std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
 }

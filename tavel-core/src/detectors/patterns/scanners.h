@@ -20,10 +20,11 @@ namespace tavel {
 
 // A text to scan, with the positions of the separator bytes several scanners walk ('.', ':', '-'
 // and '/'). On technical text these bytes stand a few dozen bytes apart, so a library search per
-// occurrence and per scanner cost more than the scanners' own work: each byte's positions are
-// found once, on first use, and shared (unless a byte is so frequent that its list would weigh
-// more than an eighth of the text: that byte is then searched directly). One per detector run: not
-// safe to share between threads (the lookups keep a cursor per byte).
+// occurrence and per scanner cost more than the scanners' own work: the four bytes' positions are
+// found together in one pass, on the first lookup of any of them, and shared (except a byte so
+// frequent that its list would weigh more than an eighth of the text: that byte is then searched
+// directly). One per detector run: not safe to share between threads (the lookups keep a cursor
+// per byte).
 class ScanText {
  public:
   // `index_separators` = false searches the text directly, as texts beyond 4 GiB always are.
@@ -36,12 +37,12 @@ class ScanText {
   std::size_t find(char c, std::size_t from) const {
     const int slot = separator_slot(c);
     if (slot < 0 || !indexed_) return text_.find(c, from);
+    if (!found_) index_separators();
     Occurrences& occurrences = separators_[static_cast<std::size_t>(slot)];
-    if (!occurrences.found ||
-        (occurrences.cursor > 0 && occurrences.positions[occurrences.cursor - 1] >= from)) {
-      seek(occurrences, c, from);
-    }
     if (occurrences.dense) return text_.find(c, from);
+    if (occurrences.cursor == 0 || occurrences.positions[occurrences.cursor - 1] >= from) {
+      seek(occurrences, from);
+    }
     const std::vector<std::uint32_t>& positions = occurrences.positions;
     std::size_t k = occurrences.cursor;
     while (k < positions.size() && positions[k] < from) ++k;
@@ -51,7 +52,6 @@ class ScanText {
 
  private:
   struct Occurrences {
-    bool found = false;
     bool dense = false;  // too many to keep: searched in the text instead
     std::vector<std::uint32_t> positions;
     std::size_t cursor = 0;  // where the last lookup stopped
@@ -73,11 +73,16 @@ class ScanText {
     }
   }
 
-  // Finds the byte's positions on first use, and moves the cursor back for a lookup behind it.
-  void seek(Occurrences& occurrences, char c, std::size_t from) const;
+  static constexpr std::array<char, 4> kSeparators = {'.', ':', '-', '/'};
+
+  // Finds the four bytes' positions.
+  void index_separators() const;
+  // Moves the cursor to the first position at or after `from`, by binary search.
+  static void seek(Occurrences& occurrences, std::size_t from);
 
   std::string_view text_;
   bool indexed_;
+  mutable bool found_ = false;
   mutable std::array<Occurrences, 4> separators_;
 };
 
