@@ -109,10 +109,10 @@ std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
   return matches;
 }
 
-// Walking each separator's occurrences through the index finds those of the text.
+// Walking each indexed byte's occurrences through the index finds those of the text.
 void expect_indexed_walks(const std::string& text) {
   const ScanText indexed(text);
-  for (const char c : {'.', ':', '-', '/'}) {
+  for (const char c : {'.', ':', '-', '/', '0'}) {
     std::size_t at = indexed.find(c, 0);
     std::size_t expected = text.find(c);
     for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
@@ -140,8 +140,8 @@ TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
 }
 
 // The positions are gathered 64 bytes at a time: long texts put every byte at every offset of a
-// block and leave tails of every length. One byte is then kept at, and just past, the index's
-// capacity (4096 positions for a short text), the others staying rare.
+// block and leave tails of every length. One byte of each group is then kept at, and just past,
+// the index's capacity (4096 positions for a short text), the others staying rare.
 TEST(PatternScanners, IndexAnswersAsTheTextAcrossBlocksAndAtItsCapacity) {
   Random random(0xB10C);
   for (int round = 0; round < 200; ++round) {
@@ -150,14 +150,17 @@ TEST(PatternScanners, IndexAnswersAsTheTextAcrossBlocksAndAtItsCapacity) {
     for (std::uint64_t k = 0; k < count; ++k) text += pieces()[random.below(pieces().size())];
     expect_indexed_walks(text);
   }
-  for (const std::size_t dots : {4095, 4096, 4097}) {
-    std::string text;
-    for (std::size_t k = 0; k < dots; ++k) {
-      text += '.';
-      if (k % 97 == 0) text += ":-/"[k % 3];
+  for (const std::string_view frequent_then_rare : {".:-/0", "0.:-/"}) {
+    const std::string_view rare = frequent_then_rare.substr(1);
+    for (const std::size_t count : {4095, 4096, 4097}) {
+      std::string text;
+      for (std::size_t k = 0; k < count; ++k) {
+        text += frequent_then_rare.front();
+        if (k % 97 == 0) text += rare[k % rare.size()];
+      }
+      expect_indexed_walks(text);
+      expect_indexed_walks(text.substr(1));
     }
-    expect_indexed_walks(text);
-    expect_indexed_walks(text.substr(1));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -81,33 +82,34 @@ bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-// Calls `record(slot, position)` for every byte of the text's leading 64-byte blocks that equals
-// `bytes[slot]`, slot by slot within a block, positions ascending in each slot; returns where the
-// blocks end. Sixteen bytes are compared at once where the processor can.
+// Calls `record(position)`, in ascending order, for every byte of the text's leading 64-byte
+// blocks that is one of `bytes` (at most four); returns where the blocks end. Sixteen bytes are
+// compared at once where the processor can.
 template <typename Record>
-std::size_t for_each_separator_block(std::string_view text, const std::array<char, 4>& bytes,
-                                     Record&& record) {
+std::size_t for_each_byte_in_blocks(std::string_view text, std::string_view bytes,
+                                    Record&& record) {
   constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kLanes = 4;
   const std::size_t blocks_end = text.size() - text.size() % kBlock;
 #if defined(__SSE2__)
-  __m128i wanted[4];
-  for (std::size_t slot = 0; slot < bytes.size(); ++slot) wanted[slot] = _mm_set1_epi8(bytes[slot]);
+  __m128i wanted[kLanes];
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    wanted[k] = _mm_set1_epi8(bytes[std::min(k, bytes.size() - 1)]);
+  }
   for (std::size_t block = 0; block < blocks_end; block += kBlock) {
-    __m128i lanes[4];
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      lanes[lane] =
+    std::uint64_t hits = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      const __m128i bytes16 =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block + 16 * lane));
+      __m128i equal = _mm_cmpeq_epi8(bytes16, wanted[0]);
+      for (std::size_t k = 1; k < kLanes; ++k) {
+        equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes16, wanted[k]));
+      }
+      const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(equal));
+      hits |= static_cast<std::uint64_t>(mask) << (16 * lane);
     }
-    for (std::size_t slot = 0; slot < bytes.size(); ++slot) {
-      std::uint64_t hits = 0;
-      for (std::size_t lane = 0; lane < 4; ++lane) {
-        const auto mask = static_cast<std::uint16_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(lanes[lane], wanted[slot])));
-        hits |= static_cast<std::uint64_t>(mask) << (16 * lane);
-      }
-      for (; hits != 0; hits &= hits - 1) {
-        record(slot, block + static_cast<std::size_t>(std::countr_zero(hits)));
-      }
+    for (; hits != 0; hits &= hits - 1) {
+      record(block + static_cast<std::size_t>(std::countr_zero(hits)));
     }
   }
   return blocks_end;
@@ -273,26 +275,30 @@ bool scan_dotted_quads(const Pattern& pattern, const ScanText& scan, std::size_t
 ScanText::ScanText(std::string_view text, bool index_separators)
     : text_(text), indexed_(index_separators && text.size() <= UINT32_MAX) {}
 
-void ScanText::index_separators() const {
-  found_ = true;
+void ScanText::index_group(std::string_view group) const {
   const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
-  // Room for the most at once: only the pages filled are touched, and no regrowth copies.
-  for (Occurrences& occurrences : separators_) occurrences.positions.reserve(most);
-  const auto record = [&](std::size_t slot, std::size_t at) {
-    Occurrences& occurrences = separators_[slot];
-    if (occurrences.dense) return;
-    if (occurrences.positions.size() == most) {
+  const std::size_t first_slot = kIndexedBytes.find(group);
+  const auto slots = std::span(indexed_bytes_).subspan(first_slot, group.size());
+  // Room for the most at once: only the pages filled are touched, and no regrowth copies. A list
+  // that would outgrow it stays full until the pass ends, then gives way to direct searches.
+  for (Occurrences& occurrences : slots) {
+    occurrences.found = true;
+    occurrences.positions.reserve(most);
+  }
+  const auto record = [&](std::size_t at) {
+    Occurrences& occurrences = indexed_bytes_[static_cast<std::size_t>(indexed_slot(text_[at]))];
+    if (occurrences.positions.size() < most) {
+      occurrences.positions.push_back(static_cast<std::uint32_t>(at));
+    } else {
       occurrences.dense = true;
-      occurrences.positions = {};
-      return;
     }
-    occurrences.positions.push_back(static_cast<std::uint32_t>(at));
   };
-  const std::size_t blocks_end = for_each_separator_block(text_, kSeparators, record);
+  const std::size_t blocks_end = for_each_byte_in_blocks(text_, group, record);
   for (std::size_t at = blocks_end; at < text_.size(); ++at) {
-    for (std::size_t slot = 0; slot < kSeparators.size(); ++slot) {
-      if (text_[at] == kSeparators[slot]) record(slot, at);
-    }
+    if (group.find(text_[at]) != std::string_view::npos) record(at);
+  }
+  for (Occurrences& occurrences : slots) {
+    if (occurrences.dense) occurrences.positions = {};
   }
 }
 
@@ -458,7 +464,7 @@ bool scan_uuid(const Pattern&, const ScanText& scan, std::size_t pos, Span& matc
 
 bool scan_phone_fr(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
   const std::string_view text = scan.text();
-  for (std::size_t zero = text.find('0', pos); zero != npos; zero = text.find('0', zero + 1)) {
+  for (std::size_t zero = scan.find('0', pos); zero != npos; zero = scan.find('0', zero + 1)) {
     const char second = byte_at(text, zero + 1);
     if (second < '1' || second > '9') continue;
     // Each group takes its separator when one stands there: without it a digit would have to.
