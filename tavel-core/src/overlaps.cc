@@ -121,8 +121,8 @@ struct Ranked {
   std::uint64_t end() const { return start + length; }
 };
 
-Ranked rank(const Candidate& c) {
-  return Ranked{span_length(c), c.start, c.confidence, detector_priority(c.detector), &c};
+Ranked rank(const Candidate& c, int priority) {
+  return Ranked{span_length(c), c.start, c.confidence, priority, &c};
 }
 
 bool ranked_before(const Ranked& a, const Ranked& b) {
@@ -226,8 +226,17 @@ void sort_by_start(std::vector<Ranked>::iterator first, std::vector<Ranked>::ite
 std::vector<Ranked> winners_by_start(const std::vector<Candidate>& candidates) {
   std::vector<Ranked> ranked;
   ranked.reserve(candidates.size());
+  // A detector's candidates come together and view the same label text: its priority is read
+  // once per stretch (the same text, the same priority).
+  std::string_view label;
+  int priority = detector_priority(label);
   for (const Candidate& c : candidates) {
-    if (c.end > c.start) ranked.push_back(rank(c));
+    if (c.end <= c.start) continue;
+    if (c.detector.data() != label.data() || c.detector.size() != label.size()) {
+      label = c.detector;
+      priority = detector_priority(label);
+    }
+    ranked.push_back(rank(c, priority));
   }
 
   // Kept spans never overlap and are not empty, so their starts differ: one order by start.
@@ -276,7 +285,8 @@ int detector_priority(std::string_view label) {
 }
 
 bool compare_candidates(const Candidate& a, const Candidate& b) {
-  return ranked_before(rank(a), rank(b));
+  return ranked_before(rank(a, detector_priority(a.detector)),
+                       rank(b, detector_priority(b.detector)));
 }
 
 std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {

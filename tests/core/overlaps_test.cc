@@ -201,6 +201,29 @@ TEST(ResolveOverlaps, Conflicts) {
 }
 
 // Among equal candidates the first in input order wins, on both sides of the insertion limit.
+// The priority is read once per stretch of candidates viewing the same label text: views that
+// share their first byte but not their length, and an empty view, still get their own.
+TEST(ResolveOverlaps, PriorityFollowsEachLabelsOwnText) {
+  constexpr std::string_view kBuffer = "regexp";
+  const std::string_view regex = kBuffer.substr(0, 5);
+  const struct {
+    std::vector<Candidate> input;
+    std::string winner;
+  } cases[] = {
+      {{make(kBuffer, KindTag::kIpv4, 0, 5, 0.5f), make(regex, KindTag::kIpv4, 0, 5, 0.5f)},
+       "regex[0,5)"},
+      {{make(regex, KindTag::kIpv4, 0, 5, 0.5f), make(kBuffer, KindTag::kIpv4, 0, 5, 0.5f)},
+       "regex[0,5)"},
+      {{make({}, KindTag::kIpv4, 0, 5, 0.5f), make("ollama:m", KindTag::kIpv4, 0, 5, 0.5f)},
+       "[0,5)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detectors_of(resolve_overlaps(c.input)), std::vector<std::string>{c.winner});
+    EXPECT_EQ(detectors_of(resolve_and_filter(c.input, "0123456789", Allowlist{})),
+              std::vector<std::string>{c.winner});
+  }
+}
+
 TEST(ResolveOverlaps, TiesKeepInputOrder) {
   for (int n : {2, 20, 21, 64}) {
     std::vector<Candidate> input;

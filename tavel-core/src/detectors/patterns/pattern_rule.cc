@@ -17,9 +17,4 @@ void require_compiled(const Pattern& pattern, std::string_view name) {
   std::abort();
 }
 
-void add_pattern_candidate(std::string_view label, EntityKind kind, float confidence, Span span,
-                           std::vector<Candidate>& out) {
-  out.push_back({label, std::move(kind), span.start, span.end, confidence});
-}
-
 }  // namespace tavel

@@ -45,8 +45,15 @@ class CompiledRule {
 void require_compiled(const Pattern& pattern, std::string_view name);
 
 // Appends the candidate labelled `label` (static text) over `span`.
-void add_pattern_candidate(std::string_view label, EntityKind kind, float confidence, Span span,
-                           std::vector<Candidate>& out);
+inline void add_pattern_candidate(std::string_view label, KindTag kind, float confidence, Span span,
+                                  std::vector<Candidate>& out) {
+  Candidate& candidate = out.emplace_back();
+  candidate.detector = label;
+  candidate.kind.tag = kind;
+  candidate.start = span.start;
+  candidate.end = span.end;
+  candidate.confidence = confidence;
+}
 
 // Calls `visit(span)` for the successive matches `scanner` finds for `pattern`, as the pattern's
 // for_each_match would (a scanned pattern never matches the empty string, so each search resumes
