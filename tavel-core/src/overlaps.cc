@@ -32,6 +32,21 @@ namespace {
 // Lists up to this size are sorted by insertion; longer ones by merging.
 constexpr std::size_t kInsertionSortLimit = 20;
 
+// Walks in start order read records laid out in list order: each one is asked for this many steps
+// ahead, so that the memory has it by the time the walk gets there.
+constexpr std::size_t kPrefetchDistance = 8;
+
+// Asks the memory for every cache line of `*item` (three points at most 40 bytes apart meet each
+// 64-byte line of an 80-byte record; smaller records get the same).
+template <typename T>
+void prefetch(const T* item) {
+  static_assert(sizeof(T) <= 80);
+  const char* bytes = reinterpret_cast<const char*>(item);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + sizeof(T) / 2);
+  __builtin_prefetch(bytes + sizeof(T) - 1);
+}
+
 std::uint64_t span_length(const Candidate& c) { return c.end > c.start ? c.end - c.start : 0; }
 
 template <typename T, typename Before>
@@ -208,7 +223,12 @@ void for_each_overlap_group(const std::vector<Ranked>& ranked, Visit&& visit) {
       group_end = std::max(group_end, ranked[by_start[next].at].end());
     }
     group.clear();
-    for (std::size_t i = first; i < next; ++i) group.push_back(ranked[by_start[i].at]);
+    for (std::size_t i = first; i < next; ++i) {
+      if (i + kPrefetchDistance < by_start.size()) {
+        prefetch(&ranked[by_start[i + kPrefetchDistance].at]);
+      }
+      group.push_back(ranked[by_start[i].at]);
+    }
     // Back to list order, for the stable sort's ties.
     if (group.size() > 1) {
       std::sort(group.begin(), group.end(),
@@ -293,7 +313,10 @@ std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
   const std::vector<Ranked> winners = winners_by_start(candidates);
   std::vector<Candidate> resolved;
   resolved.reserve(winners.size());
-  for (const Ranked& r : winners) resolved.push_back(std::move(candidate_of(candidates, r)));
+  for (std::size_t k = 0; k < winners.size(); ++k) {
+    if (k + kPrefetchDistance < winners.size()) prefetch(winners[k + kPrefetchDistance].candidate);
+    resolved.push_back(std::move(candidate_of(candidates, winners[k])));
+  }
   return resolved;
 }
 
@@ -310,8 +333,9 @@ std::vector<Candidate> resolve_and_filter(std::vector<Candidate> candidates, std
   AllowlistMatcher matcher(allowlist);
   std::vector<Candidate> kept;
   kept.reserve(winners.size());
-  for (const Ranked& r : winners) {
-    Candidate& c = candidate_of(candidates, r);
+  for (std::size_t k = 0; k < winners.size(); ++k) {
+    if (k + kPrefetchDistance < winners.size()) prefetch(winners[k + kPrefetchDistance].candidate);
+    Candidate& c = candidate_of(candidates, winners[k]);
     if (!stays_out(c, text, matcher)) kept.push_back(std::move(c));
   }
   return kept;
