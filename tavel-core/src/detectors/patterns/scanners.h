@@ -65,13 +65,19 @@ class ScanText {
   static constexpr std::string_view kZeroGroup = kIndexedBytes.substr(4);
   static constexpr int kZeroSlot = 4;
 
-  // The slot of an indexed byte, or -1.
-  static constexpr int indexed_slot(char c) {
+  // Each byte's slot, or -1: one load where a chain of comparisons would mispredict, as the
+  // bytes found one after the other fall in no predictable order.
+  static constexpr std::array<std::int8_t, 256> kSlots = [] {
+    std::array<std::int8_t, 256> slots{};
+    slots.fill(-1);
     for (std::size_t slot = 0; slot < kIndexedBytes.size(); ++slot) {
-      if (kIndexedBytes[slot] == c) return static_cast<int>(slot);
+      slots[static_cast<unsigned char>(kIndexedBytes[slot])] = static_cast<std::int8_t>(slot);
     }
-    return -1;
-  }
+    return slots;
+  }();
+
+  // The slot of an indexed byte, or -1.
+  static constexpr int indexed_slot(char c) { return kSlots[static_cast<unsigned char>(c)]; }
 
   // Finds the positions of the bytes of `group` (at most four) in one pass.
   void index_group(std::string_view group) const;
