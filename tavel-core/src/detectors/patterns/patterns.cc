@@ -16,6 +16,10 @@ KindSet kind_set(std::initializer_list<KindTag> tags) {
 
 namespace {
 
+// Technical text carries a pattern value every 70 bytes or so: a list reserved for one per this
+// many bytes rarely regrows, and its unused end is never touched.
+constexpr std::size_t kBytesPerCandidate = 64;
+
 void detect_kinds(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
   const ScanText scan(text);
   detect_network(scan, kinds, out);
@@ -34,6 +38,7 @@ void detect_patterns(std::string_view text, std::vector<Candidate>& out) {
 
 DetectorOutput detect_patterns_of_kinds(std::string_view text, const KindSet& kinds) {
   DetectorOutput output;
+  output.candidates.reserve(text.size() / kBytesPerCandidate);
   detect_kinds(text, kinds, output.candidates);
   return output;
 }
