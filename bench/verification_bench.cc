@@ -10,6 +10,7 @@
 #include "corpus.h"
 #include "detectors/patterns/patterns.h"
 #include "detectors/registry.h"
+#include "detectors/secrets.h"
 #include "overlaps.h"
 #include "render.h"
 #include "verification.h"
@@ -21,7 +22,7 @@ struct Rendering {
   SessionMapping mapping;
   Allowlist allowlist = default_allowlist();
   RenderedText rendered;
-  std::vector<VerifiedMatch> input_matches;
+  InputMatches input_matches;
 };
 
 Rendering render_corpus(std::size_t size) {
@@ -33,9 +34,12 @@ Rendering render_corpus(std::size_t size) {
     if (!detector.enabled(config)) continue;
     const std::size_t first = candidates.size();
     detector.detect(config, text, candidates);
+    const std::span<const Candidate> found = std::span(candidates).subspan(first);
     if (detector.name == patterns_name) {
-      rendering.input_matches = verified_pattern_matches(std::span(candidates).subspan(first));
+      rendering.input_matches.patterns = verified_pattern_matches(found);
     }
+    if (detector.name == secrets_name)
+      rendering.input_matches.secrets = verified_secret_matches(found);
   }
   candidates =
       filter_candidates(resolve_overlaps(std::move(candidates)), text, rendering.allowlist);
@@ -54,13 +58,12 @@ BENCHMARK(BM_VerifyWholeOutput)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_VerifyChangedWords(benchmark::State& state) {
   const Rendering r = render_corpus(static_cast<std::size_t>(state.range(0)));
-  const std::optional<std::vector<VerifiedMatch>> matches = r.input_matches;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(verify_rendered(r.rendered, matches, r.mapping, r.allowlist));
+    benchmark::DoNotOptimize(verify_rendered(r.rendered, r.input_matches, r.mapping, r.allowlist));
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_VerifyChangedWords)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyChangedWords)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavel

@@ -1,7 +1,9 @@
 // Each substitute widens to the words (or runs) that hold it: back to the end of the nearest
 // separator before it, forward to the start of the nearest one after it. Stretches that meet or
 // overlap merge. An output word outside every stretch then lies, with the separators around it,
-// inside one copied segment: its input twin has the same bytes and the same neighbours.
+// inside one copied segment: its input twin has the same bytes and the same neighbours. Between
+// two stretches the output is copied with one shift, so an input match that meets none of the
+// stretches' input twins stands unchanged in the output, moved by the shift of its gap.
 //
 // White space is recognised by its bytes: an ASCII white space byte, or the exact UTF-8 sequence
 // of another White_Space character. Such a sequence starts at a byte that is no continuation byte,
@@ -17,6 +19,10 @@
 
 #include "detectors/text_scan.h"
 #include "regex_dialect.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavel {
 namespace {
@@ -39,16 +45,41 @@ RunByte run_byte(char c) { return kRunBytes[static_cast<unsigned char>(c)]; }
 
 bool is_run_separator(char c) { return run_byte(c) == RunByte::kSeparator; }
 
+// The bytes a match of a word-local secret rule may hold.
+constexpr std::array<bool, 256> kSecretWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) {
+    table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
+  for (const char c : std::string_view("_-.:/+=\xE2\x84\xAA\xC5\xBF")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
+
+bool is_secret_word_separator(char c) { return !kSecretWordBytes[static_cast<unsigned char>(c)]; }
+
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether `byte` can end one of the longer White_Space characters: U+0085, U+00A0, U+1680,
+// U+2000–U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool may_end_long_white_space(unsigned char byte) {
+  return (byte >= 0x80 && byte <= 0x8A) || byte == 0x9F || byte == 0xA0 || byte == 0xA8 ||
+         byte == 0xA9 || byte == 0xAF;
+}
+
 // A word's or a run's separators, by their bytes.
 struct WhiteSpace {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
+    const auto first = static_cast<unsigned char>(text[pos]);
+    if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
     return white_space_length(text, pos);
   }
   static bool ends_at(std::string_view text, std::size_t pos) {
     // Every White_Space character ends with an ASCII byte or a continuation byte.
     const auto last = static_cast<unsigned char>(text[pos - 1]);
-    if (last < 0x80) return white_space_length(text, pos - 1) == 1;
-    if (last >= 0xC0) return false;
+    if (last < 0x80) return is_ascii_white_space(last);
+    if (!may_end_long_white_space(last)) return false;
     for (std::size_t length = 2; length <= 3 && length <= pos; ++length) {
       if (white_space_length(text, pos - length) == length) return true;
     }
@@ -68,6 +99,15 @@ struct RunSeparator {
 // The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
 // Separators are looked for with `pos` inside the text: ends_at with pos > 0, length_at below
 // the text's size.
+struct SecretWordSeparator {
+  static std::size_t length_at(std::string_view text, std::size_t pos) {
+    return is_secret_word_separator(text[pos]) ? 1 : 0;
+  }
+  static bool ends_at(std::string_view text, std::size_t pos) {
+    return is_secret_word_separator(text[pos - 1]);
+  }
+};
+
 template <typename Separator>
 std::size_t stretch_start(std::string_view text, std::size_t pos, std::size_t floor) {
   while (pos > floor && !Separator::ends_at(text, pos)) --pos;
@@ -81,22 +121,34 @@ std::size_t stretch_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// A stretch of the output and the stretch of the input it stands for. Between two stretches
+// everything is copied, with the shift the next stretch's starts show.
+struct ChangedStretch {
+  Span output;
+  Span input;
+};
+
 template <typename Separator>
-std::vector<Span> changed_stretches(std::string_view output,
-                                    std::span<const RenderSegment> segments) {
-  std::vector<Span> stretches;
+std::vector<ChangedStretch> changed_stretches(std::string_view output,
+                                              std::span<const RenderSegment> segments) {
+  std::vector<ChangedStretch> stretches;
+  stretches.reserve(segments.size() / 2 + 1);  // segments mostly alternate
   for (const RenderSegment& segment : segments) {
     if (!segment.is_substitute) continue;
     const std::size_t start = segment.out_start;
     const std::size_t end = segment.out_end;
-    const std::size_t floor = stretches.empty() ? 0 : stretches.back().end;
+    const std::size_t floor = stretches.empty() ? 0 : stretches.back().output.end;
     const std::size_t first = stretch_start<Separator>(output, start, floor);
     // A start at or below the previous stretch's end means the two meet: its start stands.
     if (stretches.empty() || first > floor) {
-      stretches.push_back({first, stretch_end<Separator>(output, end)});
-    } else if (end > stretches.back().end) {
-      stretches.back().end = stretch_end<Separator>(output, end);
+      stretches.push_back(
+          {{first, stretch_end<Separator>(output, end)}, {segment.src_start - (start - first), 0}});
+    } else if (end > stretches.back().output.end) {
+      stretches.back().output.end = stretch_end<Separator>(output, end);
     }
+    // What follows the stretch's last substitute up to its end is copied.
+    ChangedStretch& stretch = stretches.back();
+    stretch.input.end = segment.src_end + (stretch.output.end - end);
   }
   return stretches;
 }
@@ -130,26 +182,23 @@ class ForwardFinder {
   std::uint64_t last_pos_ = 0;
 };
 
-using SegmentFinder =
-    ForwardFinder<RenderSegment, [](const RenderSegment& segment) { return segment.src_end; }>;
-using StretchFinder =
-    ForwardFinder<Span, [](const Span& span) -> std::uint64_t { return span.end; }>;
+using StretchFinder = ForwardFinder<ChangedStretch, [](const ChangedStretch& stretch) {
+  return static_cast<std::uint64_t>(stretch.input.end);
+}>;
 
-// Where `match` stands in the output when only copied segments hold it; nothing otherwise.
-std::optional<Span> output_span(std::span<const RenderSegment> segments, SegmentFinder& finder,
-                                const VerifiedMatch& match) {
-  const RenderSegment* segment = finder.first_ending_after(match.start);
-  if (segment == nullptr) return std::nullopt;
-  const std::uint64_t shift = segment->out_start - segment->src_start;
-  for (; segment != segments.data() + segments.size() && !segment->is_substitute; ++segment) {
-    if (match.end <= segment->src_end) return Span{match.start + shift, match.end + shift};
+// Where `match`, over the input, stands in the output when it meets no stretch; nothing otherwise.
+template <typename Match>
+std::optional<Span> unchanged_output_span(std::span<const ChangedStretch> stretches,
+                                          StretchFinder& finder, const Match& match) {
+  const ChangedStretch* next = finder.first_ending_after(match.start);
+  if (next != nullptr && next->input.start < match.end) return std::nullopt;
+  std::uint64_t shift = 0;
+  if (next != nullptr) {
+    shift = next->output.start - next->input.start;
+  } else if (!stretches.empty()) {
+    shift = stretches.back().output.end - stretches.back().input.end;
   }
-  return std::nullopt;
-}
-
-bool meets_a_stretch(StretchFinder& finder, Span span) {
-  const Span* stretch = finder.first_ending_after(span.start);
-  return stretch != nullptr && stretch->start < span.end;
+  return Span{match.start + shift, match.end + shift};
 }
 
 // Appends each run of `stretch` that may hold a match, with the bytes around it and a space. Every
@@ -171,6 +220,35 @@ void append_runs_with_marks(std::string_view output, Span stretch, std::string& 
   }
 }
 
+bool holds_at_sign_or_scheme_end(std::string_view word, std::size_t at) {
+  return word[at] == '@' || (word[at] == ':' && word.substr(at + 1, 2) == "//");
+}
+
+// Neither an e-mail address nor a URL without '@' or "://".
+bool may_hold_address(std::string_view output, Span word_span) {
+  const std::string_view word = output.substr(word_span.start, word_span.end - word_span.start);
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step, reading past the word while the output lasts.
+  const __m128i at_sign = _mm_set1_epi8('@');
+  const __m128i colon = _mm_set1_epi8(':');
+  for (; at < word.size() && word_span.start + at + 16 <= output.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data() + at));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, at_sign), _mm_cmpeq_epi8(bytes, colon))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (hit >= word.size()) return false;
+      if (holds_at_sign_or_scheme_end(word, hit)) return true;
+    }
+  }
+#endif
+  for (; at < word.size(); ++at) {
+    if (holds_at_sign_or_scheme_end(word, at)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_run_local_pattern(std::string_view detector) {
@@ -181,26 +259,58 @@ bool is_run_local_pattern(std::string_view detector) {
 OutputRescan plan_output_rescan(const RenderedText& rendered,
                                 std::span<const VerifiedMatch> input_matches) {
   const std::string_view output = rendered.text;
-  const std::vector<Span> words = changed_stretches<WhiteSpace>(output, rendered.segments);
-  const std::vector<Span> runs = changed_stretches<RunSeparator>(output, rendered.segments);
+  const std::vector<ChangedStretch> words =
+      changed_stretches<WhiteSpace>(output, rendered.segments);
+  const std::vector<ChangedStretch> runs =
+      changed_stretches<RunSeparator>(output, rendered.segments);
   OutputRescan rescan;
-  for (const Span& word : words) {
-    const std::string_view text = output.substr(word.start, word.end - word.start);
-    // Neither an e-mail address nor a URL without these.
-    if (text.find('@') == std::string_view::npos && text.find("://") == std::string_view::npos) {
-      continue;
-    }
-    rescan.word_text.append(text);
+  std::vector<std::string_view> address_words;
+  std::size_t size = 0;
+  for (const ChangedStretch& word : words) {
+    if (!may_hold_address(output, word.output)) continue;
+    address_words.push_back(output.substr(word.output.start, word.output.end - word.output.start));
+    size += address_words.back().size() + 1;
+  }
+  rescan.word_text.reserve(size);
+  for (const std::string_view word : address_words) {
+    rescan.word_text.append(word);
     rescan.word_text += ' ';
   }
-  for (const Span& stretch : runs) append_runs_with_marks(output, stretch, rescan.run_text);
-  SegmentFinder segments(rendered.segments);
+  for (const ChangedStretch& stretch : runs) {
+    append_runs_with_marks(output, stretch.output, rescan.run_text);
+  }
   StretchFinder word_finder(words);
   StretchFinder run_finder(runs);
   for (const VerifiedMatch& match : input_matches) {
-    const std::optional<Span> span = output_span(rendered.segments, segments, match);
-    if (span && !meets_a_stretch(match.run_local ? run_finder : word_finder, *span)) {
-      rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
+    const std::optional<Span> span = match.run_local
+                                         ? unchanged_output_span(runs, run_finder, match)
+                                         : unchanged_output_span(words, word_finder, match);
+    if (span) rescan.kept.push_back({span->start, span->end, match.kind, match.run_local});
+  }
+  return rescan;
+}
+
+SecretRescan plan_secret_rescan(const RenderedText& rendered,
+                                std::span<const InputSecret> input_matches) {
+  const std::string_view output = rendered.text;
+  const std::vector<ChangedStretch> words =
+      changed_stretches<SecretWordSeparator>(output, rendered.segments);
+  SecretRescan rescan;
+  // Each long enough word with the separator after it, so that its last match ends on a character
+  // boundary exactly when it does in the output.
+  const auto piece = [output](Span word) {
+    const std::size_t length = word.end - word.start;
+    return length < kShortestWordSecret ? std::string_view()
+                                        : output.substr(word.start, length + 1);
+  };
+  std::size_t size = 0;
+  for (const ChangedStretch& word : words) size += piece(word.output).size();
+  rescan.text.reserve(size);
+  for (const ChangedStretch& word : words) rescan.text.append(piece(word.output));
+  StretchFinder word_finder(words);
+  for (const InputSecret& match : input_matches) {
+    if (const std::optional<Span> span = unchanged_output_span(words, word_finder, match)) {
+      rescan.kept.push_back({span->start, span->end, match.rule});
     }
   }
   return rescan;

@@ -1,5 +1,5 @@
 // What the verification must search again in a rendered text, and what it can take over from the
-// run's pattern detector.
+// run's pattern and secrets detectors.
 //
 // None of the verified patterns, nor the URL pattern whose authorities decide the e-mails, matches
 // a White_Space character, and every test made after a match looks only at the match and at its
@@ -14,8 +14,15 @@
 // digits, '.', ':', '-' and non-ASCII characters (other scripts' digits), and their tests look at
 // one character on each side: what they find in a run of such characters depends on the run and
 // the two ASCII bytes around it alone. Those bytes go along with each run searched again.
+//
+// Most secret rules are word-local in the same way, with their own separators: every byte their
+// matches cannot hold. Their matches never cross a separator, and a search stops at one as at the
+// text's end, so the matches within a secret word (a maximal run of other bytes) depend on that
+// word alone, and the leftmost-first search starts afresh after each separator. A rule that
+// reports a capture group reports part of its match, so both lie in the same secret word.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,6 +57,30 @@ struct OutputRescan {
   // offsets.
   std::vector<VerifiedMatch> kept;
 };
+
+// A match of a secret rule over the rendered input: the span the rule reports and the rule's index
+// in its set.
+struct InputSecret {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint32_t rule = 0;
+};
+
+struct SecretRescan {
+  // The output's secret words around each substitute that are long enough to hold a match, each
+  // followed by the separator after it in the output, if any.
+  std::string text;
+  // The input matches whose secret word stands unchanged in the output, with output offsets.
+  std::vector<InputSecret> kept;
+};
+
+// The same split as plan_output_rescan for the secret rules whose matches hold only secret word
+// bytes (ASCII letters and digits, "_-.:/+=" and the bytes of U+212A and U+017F, which fold to 'k'
+// and 's'), look at nothing outside the match and span at least kShortestWordSecret bytes.
+// `input_matches` come rule after rule, each rule's in text order.
+constexpr std::size_t kShortestWordSecret = 15;
+SecretRescan plan_secret_rescan(const RenderedText& rendered,
+                                std::span<const InputSecret> input_matches);
 
 // Splits the verification of `rendered` into the stretches to search again and the matches of
 // `input_matches` (the pattern detector's, over the rendered input, in any order) kept as they

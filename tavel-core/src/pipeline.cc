@@ -19,6 +19,7 @@
 #include "contextual_pass.h"
 #include "detectors/patterns/patterns.h"
 #include "detectors/registry.h"
+#include "detectors/secrets.h"
 #include "overlaps.h"
 #include "render.h"
 #include "tavel/session.h"
@@ -127,11 +128,10 @@ std::uint64_t milliseconds_since(Clock::time_point start) {
 // The candidates to substitute: the deterministic detectors' after overlap resolution and the
 // allow-list, the manual entities and the contextual detector's proposals, resolved and filtered
 // once more. Fills the detector names, the contextual detector's alerts and the partial status,
-// and keeps the pattern detector's matches for the verification.
+// and keeps the pattern and secrets detectors' matches for the verification.
 std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest& request,
                                         ContextDetector* context_detector,
-                                        const Allowlist& allowlist,
-                                        std::optional<std::vector<VerifiedMatch>>& pattern_matches,
+                                        const Allowlist& allowlist, InputMatches& input_matches,
                                         AnonymizeResult& result) {
   const std::string_view input = request.text;
   std::vector<Candidate> candidates;
@@ -141,7 +141,10 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
       const std::size_t first = candidates.size();
       run_detector(result.stats.detectors, candidates, input, detector, session.config);
       if (detector.name == patterns_name) {
-        pattern_matches = verified_pattern_matches(std::span(candidates).subspan(first));
+        input_matches.patterns = verified_pattern_matches(std::span(candidates).subspan(first));
+      }
+      if (detector.name == secrets_name) {
+        input_matches.secrets = verified_secret_matches(std::span(candidates).subspan(first));
       }
     }
   }
@@ -182,14 +185,14 @@ AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request
 
   AnonymizeResult result;
   const Allowlist allowlist = effective_allowlist(session, request);
-  std::optional<std::vector<VerifiedMatch>> pattern_matches;
+  InputMatches input_matches;
   RenderedText rendered = render_and_list(
       session, request.text,
-      final_candidates(session, request, context_detector, allowlist, pattern_matches, result),
+      final_candidates(session, request, context_detector, allowlist, input_matches, result),
       result);
 
   std::vector<Alert> survivors =
-      verify_rendered(rendered, pattern_matches, session.session_mapping, allowlist);
+      verify_rendered(rendered, input_matches, session.session_mapping, allowlist);
   result.text = std::move(rendered.text);
   if (!survivors.empty()) result.status = RunStatus::kPartial;
   result.alerts.insert(result.alerts.end(), std::make_move_iterator(survivors.begin()),

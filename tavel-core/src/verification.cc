@@ -106,8 +106,74 @@ std::vector<Alert> SurvivorCounts::alerts() const {
   return alerts;
 }
 
-void count_secrets(std::string_view output, SurvivorCounts& counts) {
-  counts.count_candidates(output, detect_secrets(force_secret_rules(), output).candidates);
+void count_patterns(std::string_view output, SurvivorCounts& counts) {
+  counts.count_candidates(output,
+                          detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
+}
+
+// The embedded rules that are word-local (changed_words.h): their patterns hold only secret word
+// bytes, no assertion, and no match shorter than kShortestWordSecret bytes (the Slack token's, 15).
+constexpr std::array<std::string_view, 17> kWordLocalRuleIds = {"aws_access_key_id",
+                                                                "github_token",
+                                                                "github_fine_grained_pat",
+                                                                "gitlab_pat",
+                                                                "openai_key",
+                                                                "openai_project_key",
+                                                                "anthropic_key",
+                                                                "slack_token",
+                                                                "slack_webhook",
+                                                                "google_api_key",
+                                                                "stripe_key",
+                                                                "npm_token",
+                                                                "sendgrid_key",
+                                                                "huggingface_token",
+                                                                "twilio_api_key",
+                                                                "jwt",
+                                                                "azure_storage_account_key"};
+
+// One flag per rule of `rules`: word-local, known by the scanner of its exact pattern, and the
+// only rule of its id, so that its candidates' label names it alone.
+std::vector<bool> word_local_rules(const SecretRuleSet& rules) {
+  std::vector<const RuleScanner*> local_scanners;
+  for (const SecretRule& rule : force_secret_rules().rules) {
+    if (std::find(kWordLocalRuleIds.begin(), kWordLocalRuleIds.end(), rule.id) !=
+        kWordLocalRuleIds.end()) {
+      local_scanners.push_back(rule.scanner);
+    }
+  }
+  std::vector<bool> local;
+  for (const SecretRule& rule : rules.rules) {
+    const auto same_id = [&rule](const SecretRule& other) { return other.id == rule.id; };
+    local.push_back(rule.scanner != nullptr &&
+                    std::find(local_scanners.begin(), local_scanners.end(), rule.scanner) !=
+                        local_scanners.end() &&
+                    std::count_if(rules.rules.begin(), rules.rules.end(), same_id) == 1);
+  }
+  return local;
+}
+
+// The word-local rules' matches stand unchanged outside the words around the substitutes and are
+// taken over from the input; the other rules search the whole output.
+void count_secrets(const RenderedText& rendered,
+                   const std::optional<std::vector<InputSecret>>& input_secrets,
+                   const SecretRuleSet& rules, SurvivorCounts& counts) {
+  const std::string_view output = rendered.text;
+  if (!input_secrets) {
+    counts.count_candidates(output, detect_secrets(rules, output).candidates);
+    return;
+  }
+  std::vector<bool> selected = word_local_rules(rules);
+  const SecretRescan rescan = plan_secret_rescan(rendered, *input_secrets);
+  counts.count_candidates(rescan.text,
+                          detect_selected_secrets(rules, rescan.text, selected).candidates);
+  std::vector<std::optional<EntityKind>> kinds(rules.rules.size());
+  for (const InputSecret& match : rescan.kept) {
+    std::optional<EntityKind>& kind = kinds[match.rule];
+    if (!kind) kind = EntityKind::secret(ascii_upper(rules.rules[match.rule].kind));
+    counts.count(output, match.start, match.end, *kind);
+  }
+  selected.flip();
+  counts.count_candidates(output, detect_selected_secrets(rules, output, selected).candidates);
 }
 
 }  // namespace
@@ -123,32 +189,54 @@ std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> c
   return matches;
 }
 
+std::vector<InputSecret> verified_secret_matches(std::span<const Candidate> candidates,
+                                                 const SecretRuleSet& rules) {
+  const std::vector<bool> local = word_local_rules(rules);
+  std::vector<std::string> labels;
+  for (const SecretRule& rule : rules.rules) labels.push_back("secret:" + rule.id);
+  std::vector<InputSecret> matches;
+  for (const Candidate& candidate : candidates) {
+    const auto label = std::find(labels.begin(), labels.end(), candidate.detector);
+    if (label == labels.end()) continue;
+    const auto rule = static_cast<std::size_t>(label - labels.begin());
+    if (local[rule]) {
+      matches.push_back({candidate.start, candidate.end, static_cast<std::uint32_t>(rule)});
+    }
+  }
+  return matches;
+}
+
 std::vector<Alert> verify_output(std::string_view output, const SessionMapping& mapping,
-                                 const Allowlist& allowlist) {
+                                 const Allowlist& allowlist, const SecretRuleSet& rules) {
   SurvivorCounts counts(mapping, allowlist);
-  counts.count_candidates(output,
-                          detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
-  count_secrets(output, counts);
+  count_patterns(output, counts);
+  counts.count_candidates(output, detect_secrets(rules, output).candidates);
   return counts.alerts();
 }
 
-std::vector<Alert> verify_rendered(const RenderedText& rendered,
-                                   const std::optional<std::vector<VerifiedMatch>>& input_matches,
-                                   const SessionMapping& mapping, const Allowlist& allowlist) {
-  if (!input_matches) return verify_output(rendered.text, mapping, allowlist);
-  SurvivorCounts counts(mapping, allowlist);
-  const OutputRescan rescan = plan_output_rescan(rendered, *input_matches);
-  for (const VerifiedMatch& match : rescan.kept) {
-    counts.count(rendered.text, match.start, match.end, match.kind);
+std::vector<Alert> verify_rendered(const RenderedText& rendered, const InputMatches& input_matches,
+                                   const SessionMapping& mapping, const Allowlist& allowlist,
+                                   const SecretRuleSet& rules) {
+  if (!input_matches.patterns && !input_matches.secrets) {
+    return verify_output(rendered.text, mapping, allowlist, rules);
   }
-  // The e-mail pattern brings the URL pattern along, with the URL hosts' addresses.
-  counts.count_candidates(
-      rescan.word_text, detect_patterns_of_kinds(rescan.word_text, kWordKinds).candidates,
-      [](const Candidate& candidate) { return !is_run_local_pattern(candidate.detector); });
-  counts.count_candidates(
-      rescan.run_text, detect_patterns_of_kinds(rescan.run_text, kRunKinds).candidates,
-      [](const Candidate& candidate) { return is_run_local_pattern(candidate.detector); });
-  count_secrets(rendered.text, counts);
+  SurvivorCounts counts(mapping, allowlist);
+  if (input_matches.patterns) {
+    const OutputRescan rescan = plan_output_rescan(rendered, *input_matches.patterns);
+    for (const VerifiedMatch& match : rescan.kept) {
+      counts.count(rendered.text, match.start, match.end, match.kind);
+    }
+    // The e-mail pattern brings the URL pattern along, with the URL hosts' addresses.
+    counts.count_candidates(
+        rescan.word_text, detect_patterns_of_kinds(rescan.word_text, kWordKinds).candidates,
+        [](const Candidate& candidate) { return !is_run_local_pattern(candidate.detector); });
+    counts.count_candidates(
+        rescan.run_text, detect_patterns_of_kinds(rescan.run_text, kRunKinds).candidates,
+        [](const Candidate& candidate) { return is_run_local_pattern(candidate.detector); });
+  } else {
+    count_patterns(rendered.text, counts);
+  }
+  count_secrets(rendered, input_matches.secrets, rules, counts);
   return counts.alerts();
 }
 

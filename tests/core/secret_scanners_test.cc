@@ -137,6 +137,17 @@ TEST(SecretScanners, LimitsAndFoldingCornersMatchThePattern) {
       "sk-ant-api03-" + repeated("a", 80),
       "AKIA" + repeated("A", 16) + "A3T" + repeated("B", 17),
       "ghp_" + repeated("a", 36),
+      "ghp_" + repeated("a", 35),
+      "xgho_" + repeated("a", 35) + kelvin,
+      "gh_" + repeated("a", 40) + "ghs_" + repeated("Z9", 130),
+      "AKIA" + repeated("Z", 15),
+      "AKIA" + repeated("Z", 15) + "a",
+      "xASIA" + repeated("9", 16) + "0",
+      "A3Ta" + repeated("B", 16),
+      "A3T9" + repeated("B", 16) + "AKIA",
+      "AKIAAKIA" + repeated("Q", 12) + "AIPA" + repeated("1", 15),
+      "AAAA" + repeated("A", 30),
+      "ANVB" + repeated("A", 16) + "ANV" + repeated("A", 17),
       "github_pat_" + repeated("a_", 30),
       "glpat-" + repeated("a", 20),
       "xoxb-" + repeated("1", 10),
@@ -150,6 +161,47 @@ TEST(SecretScanners, LimitsAndFoldingCornersMatchThePattern) {
       "-----BEGIN PRIVATE KEY-----x-----END PRIVATE KEY-----",
   };
   for (const std::string& text : texts) expect_same_candidates(text);
+}
+
+// Each rule's opening at every offset around the 32-byte steps of the shared pair search, after
+// filler made of pair halves and separators, whole and cut short at the end of the text.
+TEST(SecretScanners, MatchesAtEveryOffsetMatchThePattern) {
+  const std::string v40 = repeated("aB3", 14).substr(0, 40);
+  const std::vector<std::string> pieces = {
+      "AKIA" + repeated("Q", 16),
+      "aws_access_key = '" + repeated("a/+=", 10) + "'",
+      "ghp_" + v40,
+      "github_pat_" + repeated(v40, 2),
+      "glpat-" + v40,
+      "sk-proj-" + repeated(v40, 2),
+      "sk-ant-api03-" + repeated(v40, 3),
+      "xoxb-" + v40,
+      "https://hooks.slack.com/services/TA/BB/" + v40,
+      "AIza" + v40.substr(0, 35),
+      "\"private_key_id\": \"" + repeated("ab", 20) + "\"",
+      "rk_test_" + v40,
+      "npm_" + v40.substr(0, 36),
+      "SG." + v40.substr(0, 22) + "." + repeated(v40, 2).substr(0, 43),
+      "hf_" + v40.substr(0, 34),
+      "SK" + repeated("f", 32),
+      "eyJ" + v40 + ".eyJ" + v40 + "." + v40,
+      "-----BEGIN EC PRIVATE KEY-----x-----END EC PRIVATE KEY-----",
+      "AccountKey=" + repeated(v40, 2),
+      "Authorization: Bearer " + v40,
+      "api_key: " + v40,
+  };
+  const std::string filler = "k_za:A3y=\"-g_G.fSyx=t:";
+  for (const std::string& piece : pieces) {
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+      std::string text;
+      while (text.size() < offset) text += filler;
+      text.resize(offset);
+      text += piece;
+      expect_same_candidates(text);
+      expect_same_candidates(text.substr(0, text.size() - 1));
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 // Long texts made of what scanners look for, over and over: results still equal, and each scanner

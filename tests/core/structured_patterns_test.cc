@@ -39,10 +39,11 @@ std::vector<Found> plain_matches(const Pattern& pattern, std::string_view text) 
 }
 
 std::vector<Found> skipping_matches(StructuredPattern which, const Pattern& pattern,
-                                    std::string_view text) {
+                                    const StructuredStarts& starts) {
+  const std::string_view text = starts.text();
   std::vector<Found> found;
-  const auto next_start = [which](std::string_view t, std::size_t from) {
-    return structured_match_start(which, t, from);
+  const auto next_start = [&](std::string_view, std::size_t from) {
+    return starts.next(which, from);
   };
   for_each_match_from(pattern, text, true, next_start, [&](const PatternMatch& m) {
     found.push_back({m.whole.start, m.whole.end, m.groups});
@@ -60,10 +61,12 @@ void expect_same_matches(const std::string& text, std::vector<std::size_t>& coun
     }
     return compiled;
   }();
+  // One set of starts serves every pattern, as in the detector.
+  const StructuredStarts starts(text);
   for (std::size_t i = 0; i < kStructuredPatternCount; ++i) {
     const auto which = static_cast<StructuredPattern>(i);
     const auto expected = plain_matches(*patterns[i], text);
-    const auto actual = skipping_matches(which, *patterns[i], text);
+    const auto actual = skipping_matches(which, *patterns[i], starts);
     ASSERT_EQ(actual.size(), expected.size())
         << kStructuredPatternNames[i] << " " << testing::PrintToString(text);
     for (std::size_t k = 0; k < actual.size(); ++k) {
@@ -73,6 +76,29 @@ void expect_same_matches(const std::string& text, std::vector<std::size_t>& coun
           << testing::PrintToString(text);
     }
     counts[i] += actual.size();
+  }
+}
+
+// Each key, option and URL at every offset around the 32-byte steps of the shared searches, after
+// filler that holds separators and pair halves of its own, and cut short at the end of the text.
+TEST(StructuredPatterns, MatchesAtEveryOffsetMatchThePlainSearch) {
+  const std::string long_s = "\xC5\xBF";
+  // Longer than any offset.
+  const std::string filler = "d: e=s:-c:t= \xC2\xA0:jdbc-x:d: e=s:-c:t= \xC2\xA0:jdbc-x:";
+  const std::vector<std::string> pieces = {"password=v", "requirepa" + long_s + " : 'v'",
+                                           "--passwd=v", "JDBC:h2:@db:1",
+                                           "user id=v",  "data-source:h/x",
+                                           "uid=",       "jdbc:a:"};
+  std::vector<std::size_t> counts(kStructuredPatternCount);
+  for (const std::string& piece : pieces) {
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+      const std::string text = filler.substr(0, offset) + piece;
+      for (std::size_t cut = piece.size() > 3 ? text.size() - 3 : text.size(); cut <= text.size();
+           ++cut) {
+        expect_same_matches(text.substr(0, cut), counts);
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
   }
 }
 

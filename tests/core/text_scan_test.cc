@@ -193,5 +193,32 @@ TEST(TextScan, SearchesMatchPlainLoops) {
   }
 }
 
+// Every separator at once, with up to the most letters the collecting search takes, among bytes
+// that share a nibble with those letters, white space and the bytes around 0x20, 0x7F and 0x80.
+TEST(TextScan, CollectedSeparatorsMatchAPlainLoop) {
+  std::mt19937 random(11);
+  const std::string alphabet = std::string(
+                                   "dDsSeEpPyYtTnN$%35tT\x14\x24\x44\x64\x84\xA4:=:= "
+                                   "\t\x1F\x21\x7F\x80\xBF\xFF\x0F\x8F") +
+                               '\0';
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (const std::string_view letters : {"y", "ynt", "dsepyt"}) {
+      std::vector<std::size_t> separators;
+      for (std::size_t i = 1; i < text.size(); ++i) {
+        const auto before = static_cast<unsigned char>(text[i - 1]);
+        if ((text[i] == ':' || text[i] == '=') &&
+            (before < 0x21 || before > 0x7F ||
+             letters.find(static_cast<char>(before | 0x20)) != kNone)) {
+          separators.push_back(i);
+        }
+      }
+      ASSERT_EQ(find_all_separators_after(text, ':', '=', letters), separators)
+          << testing::PrintToString(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavel

@@ -6,6 +6,7 @@
 // alike (text_scan.h). Tests compare every scanner with the plain pattern search.
 #include "detectors/secret_scanners.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -29,29 +30,126 @@ std::size_t skip_optional(std::string_view text, std::size_t at, std::string_vie
   return byte_is(text, at, choices) ? at + 1 : at;
 }
 
-// Every match starts with `literal`.
+// The byte pairs that the literals opening matches are found through, one class per index. A
+// literal's pair at its probe offset must belong to the class it names.
+enum Anchor : std::size_t {
+  kAnchorAwsKeyId,  // A followed by the second byte of an AWS key id prefix
+  kAnchorAw,        // aw, any case
+  kAnchorGh,        // gh, gl
+  kAnchorUnderP,    // _p
+  kAnchorKDash,     // k-, k_
+  kAnchorXo,        // xo
+  kAnchorKs,        // ks
+  kAnchorZa,        // za, any case
+  kAnchorQuoteP,    // "p
+  kAnchorMUnder,    // m_
+  kAnchorGDot,      // G.
+  kAnchorFUnder,    // f_
+  kAnchorSk,        // SK
+  kAnchorYj,        // yJ
+  kAnchorDashB,     // -B
+  kAnchorCount
+};
+
+const PairSieve& anchor_sieve() {
+  static const PairSieve sieve(std::array<PairClass, kAnchorCount>{{
+      {"A", "3KGIRNS"},
+      {"aA", "wW"},
+      {"g", "hl"},
+      {"_", "p"},
+      {"k", "-_"},
+      {"x", "o"},
+      {"k", "s"},
+      {"zZ", "aA"},
+      {"\"", "p"},
+      {"m", "_"},
+      {"G", "."},
+      {"f", "_"},
+      {"S", "K"},
+      {"y", "J"},
+      {"-", "B"},
+  }});
+  return sieve;
+}
+
+template <typename Accept>
+std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
+                           Accept&& accept) {
+  return first_accepted(scanned.anchors(anchor), from, accept);
+}
+
+// Whether a text holds, at a position, what every match starting there opens with.
+using OpeningTest = bool (*)(std::string_view text, std::size_t start);
+
+// Every match starts with `literal`, whose bytes at `probe` and `probe` + 1 form a pair of
+// `anchor`; `folded`: in any ASCII case (`literal` in lower case). `opens`, if any, tells more
+// exactly where a match can start, so that the pattern is not searched from where none can.
 class LiteralStart final : public RuleScanner {
  public:
-  constexpr LiteralStart(std::string_view literal, std::size_t probe)
-      : literal_(literal), probe_(probe) {}
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
-    return find_literal(text, from, literal_, probe_);
+  constexpr LiteralStart(std::string_view literal, std::size_t probe, Anchor anchor,
+                         bool folded = false, OpeningTest opens = nullptr)
+      : literal_(literal), probe_(probe), anchor_(anchor), folded_(folded), opens_(opens) {}
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    const std::string_view text = scanned.text();
+    return first_anchored(scanned, anchor_, from + probe_, [&](std::size_t at) {
+      const std::size_t start = at - probe_;
+      const bool found =
+          folded_ ? folded_equal(text, start, literal_) : holds_at(text, start, literal_);
+      return found && (opens_ == nullptr || opens_(text, start)) ? start : kNone;
+    });
   }
 
  private:
   std::string_view literal_;
   std::size_t probe_;
+  Anchor anchor_;
+  bool folded_;
+  OpeningTest opens_;
 };
+
+// Whether the `count` bytes from `at` are all in the text and all `member`s.
+template <typename Member>
+bool holds_run(std::string_view text, std::size_t at, std::size_t count, Member&& member) {
+  if (at > text.size() || text.size() - at < count) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                     text.begin() + static_cast<std::ptrdiff_t>(at + count), member);
+}
+
+// (?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}, whole: every match is 20
+// upper-case letters and digits opening with one of those prefixes.
+bool aws_key_id_at(std::string_view text, std::size_t start) {
+  constexpr std::string_view kPrefixes[] = {"AKIA", "AGPA", "AIDA", "AROA",
+                                            "AIPA", "ANPA", "ANVA", "ASIA"};
+  if (!holds_at(text, start, "A3T") &&
+      std::none_of(std::begin(kPrefixes), std::end(kPrefixes),
+                   [&](std::string_view prefix) { return holds_at(text, start, prefix); })) {
+    return false;
+  }
+  return holds_run(text, start + 3, 17,
+                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// SK[0-9a-fA-F]{32}, whole.
+bool twilio_key_at(std::string_view text, std::size_t start) {
+  return holds_run(text, start + 2, 32, [](char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+  });
+}
+
+// gh[pousr]_[A-Za-z0-9]{36,255}: the opening and the shortest run.
+bool github_token_at(std::string_view text, std::size_t start) {
+  constexpr TokenClass kAlphanumeric{"", false};
+  return byte_is(text, start + 2, "pousr") && byte_is(text, start + 3, "_") &&
+         kAlphanumeric.run(text, start + 4, 36).chars == 36;
+}
 
 // (?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key…: jumps to where that key name stands.
 class AwsSecretKeyName final : public RuleScanner {
  public:
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
-    for (std::size_t at = find_folded_literal(text, from, "aw", 0); at != kNone;
-         at = find_folded_literal(text, at + 1, "aw", 0)) {
-      if (key_name_at(text, at)) return at;
-    }
-    return kNone;
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    return first_anchored(scanned, kAnchorAw, from, [&](std::size_t at) {
+      return key_name_at(scanned.text(), at) ? at : kNone;
+    });
   }
 
  private:
@@ -72,12 +170,11 @@ class AwsSecretKeyName final : public RuleScanner {
 // (?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}
 class StripeKey final : public RuleScanner {
  public:
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
-    for (std::size_t at = find_literal(text, from + 1, "k_", 0); at != kNone;
-         at = find_literal(text, at + 1, "k_", 0)) {
-      if (byte_is(text, at - 1, "sr")) return at - 1;
-    }
-    return kNone;
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    const std::string_view text = scanned.text();
+    return first_anchored(scanned, kAnchorKDash, from + 1, [&](std::size_t at) {
+      return text[at + 1] == '_' && byte_is(text, at - 1, "sr") ? at - 1 : kNone;
+    });
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -96,8 +193,8 @@ class StripeKey final : public RuleScanner {
 // eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}
 class JsonWebToken final : public RuleScanner {
  public:
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
-    return find_literal(text, from, "eyJ", 1);
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    return kOpening.next_start(scanned, from);
   }
   bool decides() const override { return true; }
   // The first part's run holds no '.', so a token that starts inside it ends its first part where
@@ -122,13 +219,15 @@ class JsonWebToken final : public RuleScanner {
 
  private:
   static constexpr TokenClass kTokenPart{"_-", false};
+  static constexpr LiteralStart kOpening{"eyJ", 1, kAnchorYj};
 };
 
 // (?i)AccountKey=([A-Za-z0-9+/=]{60,100}), group 1.
 class AzureAccountKey final : public RuleScanner {
  public:
   // From each '=': the key name ends there, written with an ASCII 'k' or a Kelvin sign.
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    const std::string_view text = scanned.text();
     for (std::size_t equals = find_separator_after(text, from, '=', '=', "y"); equals != kNone;
          equals = find_separator_after(text, equals + 1, '=', '=', "y")) {
       for (const std::size_t length : {kName.size() + 2, kName.size()}) {
@@ -160,8 +259,8 @@ class AuthorizationHeader final : public RuleScanner {
   constexpr AuthorizationHeader(std::string_view scheme, std::string_view punctuation,
                                 std::size_t min_chars)
       : scheme_(scheme), credential_(punctuation, true), min_chars_(min_chars) {}
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
-    return find_folded_literal(text, from, "authorization", 7);
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    return kName.next_start(scanned, from);
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
@@ -180,6 +279,7 @@ class AuthorizationHeader final : public RuleScanner {
   }
 
  private:
+  static constexpr LiteralStart kName{"authorization", 7, kAnchorZa, true};
   std::string_view scheme_;
   TokenClass credential_;
   std::size_t min_chars_;
@@ -191,7 +291,8 @@ class ApiKeyAssignment final : public RuleScanner {
  public:
   // From each ':' or '=': the key name ends before the white space that precedes it. Key names
   // hold no ':' or '=', so the first such byte of a match is its separator.
-  std::size_t next_start(std::string_view text, std::size_t from) const override {
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
+    const std::string_view text = scanned.text();
     for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
          separator != kNone;
          separator = find_separator_after(text, separator + 1, ':', '=', "ynt")) {
@@ -199,7 +300,7 @@ class ApiKeyAssignment final : public RuleScanner {
       if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
       const std::size_t first = name_end - std::min(name_end - from, kLongestName);
       for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
-        if (key_name_end(text, at) == name_end) return at;
+        if (may_open_name(text[at]) && key_name_end(text, at) == name_end) return at;
       }
     }
     return kNone;
@@ -234,6 +335,12 @@ class ApiKeyAssignment final : public RuleScanner {
     return at < text.size() && kWordByte.char_length(text, at) == 1;
   }
 
+  // Every key name opens with 'a', 'c' or 's' (of which U+017F is the first byte 0xC5).
+  static bool may_open_name(char first) {
+    const char lower = static_cast<char>(first | 0x20);
+    return lower == 'a' || lower == 'c' || lower == 's' || first == '\xC5';
+  }
+
   // Every key name ends with "key", "token" or "secret".
   static bool plausible_name_end(std::string_view text, std::size_t end) {
     return byte_is(text, end - 2, "eE") && byte_is(text, end - 1, "yYnNtT");
@@ -258,25 +365,25 @@ class ApiKeyAssignment final : public RuleScanner {
   }
 };
 
-constexpr LiteralStart kAwsAccessKeyId{"A", 0};
+constexpr LiteralStart kAwsAccessKeyId{"A", 0, kAnchorAwsKeyId, false, aws_key_id_at};
 constexpr AwsSecretKeyName kAwsSecretAccessKey;
-constexpr LiteralStart kGithubToken{"gh", 0};
-constexpr LiteralStart kGithubFineGrainedPat{"github_pat_", 6};
-constexpr LiteralStart kGitlabPat{"glpat-", 0};
-constexpr LiteralStart kOpenaiKey{"sk-", 1};
-constexpr LiteralStart kOpenaiProjectKey{"sk-proj-", 6};
-constexpr LiteralStart kAnthropicKey{"sk-ant-", 1};
-constexpr LiteralStart kSlackToken{"xox", 0};
-constexpr LiteralStart kSlackWebhook{"https://hooks.slack.com/services/T", 11};
-constexpr LiteralStart kGoogleApiKey{"AIza", 2};
-constexpr LiteralStart kGcpPrivateKeyId{"\"private_key_id\"", 9};
+constexpr LiteralStart kGithubToken{"gh", 0, kAnchorGh, false, github_token_at};
+constexpr LiteralStart kGithubFineGrainedPat{"github_pat_", 6, kAnchorUnderP};
+constexpr LiteralStart kGitlabPat{"glpat-", 0, kAnchorGh};
+constexpr LiteralStart kOpenaiKey{"sk-", 1, kAnchorKDash};
+constexpr LiteralStart kOpenaiProjectKey{"sk-proj-", 1, kAnchorKDash};
+constexpr LiteralStart kAnthropicKey{"sk-ant-", 1, kAnchorKDash};
+constexpr LiteralStart kSlackToken{"xox", 0, kAnchorXo};
+constexpr LiteralStart kSlackWebhook{"https://hooks.slack.com/services/T", 11, kAnchorKs};
+constexpr LiteralStart kGoogleApiKey{"AIza", 2, kAnchorZa};
+constexpr LiteralStart kGcpPrivateKeyId{"\"private_key_id\"", 0, kAnchorQuoteP};
 constexpr StripeKey kStripeKey;
-constexpr LiteralStart kNpmToken{"npm_", 2};
-constexpr LiteralStart kSendgridKey{"SG.", 1};
-constexpr LiteralStart kHuggingfaceToken{"hf_", 1};
-constexpr LiteralStart kTwilioApiKey{"SK", 0};
+constexpr LiteralStart kNpmToken{"npm_", 2, kAnchorMUnder};
+constexpr LiteralStart kSendgridKey{"SG.", 1, kAnchorGDot};
+constexpr LiteralStart kHuggingfaceToken{"hf_", 1, kAnchorFUnder};
+constexpr LiteralStart kTwilioApiKey{"SK", 0, kAnchorSk, false, twilio_key_at};
 constexpr JsonWebToken kJwt;
-constexpr LiteralStart kPrivateKeyPem{"-----BEGIN ", 5};
+constexpr LiteralStart kPrivateKeyPem{"-----BEGIN ", 4, kAnchorDashB};
 constexpr AzureAccountKey kAzureStorageAccountKey;
 constexpr AuthorizationHeader kAuthorizationBearer{"bearer", "._-=", 16};
 constexpr AuthorizationHeader kAuthorizationBasic{"basic", "+/=", 12};
@@ -321,6 +428,11 @@ constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
 }};
 
 }  // namespace
+
+const std::vector<std::size_t>& ScannedText::anchors(std::size_t anchor) const {
+  if (!positions_) positions_ = anchor_sieve().find_all(text_);
+  return (*positions_)[anchor];
+}
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }
 

@@ -3,14 +3,17 @@
 // other pattern, such as a changed rule in another file, gets none and is searched plainly.
 //
 // Each scanner jumps to the next position where a match can start (a necessary condition, such as
-// the literal every match opens with, searched by memchr over a rare byte). Most then let the
+// the literal every match opens with, found through a byte pair of it). Most then let the
 // pattern search from there; the scanners of the rules that match often or whose candidates are
 // common decide the match themselves, reported group included.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "detectors/pair_sieve.h"
 #include "regex_dialect.h"
 
 namespace tavel {
@@ -23,12 +26,26 @@ struct ScannedMatch {
   std::size_t resume = 0;
 };
 
+// A text being scanned and where the literals that open matches stand in it: one pass over the
+// text, made on first use, finds them for every scanner at once.
+class ScannedText {
+ public:
+  explicit ScannedText(std::string_view text) : text_(text) {}
+  std::string_view text() const { return text_; }
+  // The ascending positions of the byte pairs of anchor class `anchor` (secret_scanners.cc).
+  const std::vector<std::size_t>& anchors(std::size_t anchor) const;
+
+ private:
+  std::string_view text_;
+  mutable std::optional<PairPositions> positions_;
+};
+
 // Immutable, shared by all threads.
 class RuleScanner {
  public:
   // The first position at or after `from` where a match can start, or npos: no match of the
   // pattern starts in [from, result).
-  virtual std::size_t next_start(std::string_view text, std::size_t from) const = 0;
+  virtual std::size_t next_start(const ScannedText& scanned, std::size_t from) const = 0;
   // True when match_at decides matches; false when the pattern must search from next_start.
   virtual bool decides() const { return false; }
   // When decides(): whether the pattern matches starting exactly at `start`, and that match

@@ -24,10 +24,11 @@ CoreError invalid_rule(std::string message) {
 // The successive matches of a rule through its scanner: each search starts where the scanner
 // says a match can, and scanned patterns never match empty text.
 template <typename Report>
-void scan_rule(const SecretRule& rule, std::string_view text, Report&& report) {
+void scan_rule(const SecretRule& rule, const ScannedText& scanned_text, Report&& report) {
   const RuleScanner& scanner = *rule.scanner;
-  const auto next_start = [&scanner](std::string_view t, std::size_t from) {
-    return scanner.next_start(t, from);
+  const std::string_view text = scanned_text.text();
+  const auto next_start = [&](std::string_view, std::size_t from) {
+    return scanner.next_start(scanned_text, from);
   };
   if (!scanner.decides()) {
     const bool with_groups = rule.group > 0;
@@ -99,25 +100,26 @@ const SecretRuleSet& force_secret_rules() {
 
 std::string_view secrets_name() { return "secrets"; }
 
-DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
-  DetectorOutput output;
-  detect_secrets(set, text, output.candidates);
-  return output;
-}
+namespace {
 
-void detect_secrets(const SecretRuleSet& set, std::string_view text, std::vector<Candidate>& out) {
+template <typename Selected>
+void detect_secrets_of(const SecretRuleSet& set, std::string_view text, Selected&& selected,
+                       std::vector<Candidate>& out) {
   // One flag per rule without a scanner, in rule order.
   const std::vector<bool> may_match =
       set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
   std::size_t unscanned = 0;
-  for (const SecretRule& rule : set.rules) {
+  const ScannedText scanned_text(text);
+  for (std::size_t index = 0; index < set.rules.size(); ++index) {
+    const SecretRule& rule = set.rules[index];
     if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
+    if (!selected(index)) continue;
     const auto report = [&](const std::optional<Span>& span) {
       if (!span || span->end <= span->start) return;
       out.push_back({rule.label, rule.entity_kind, span->start, span->end, rule.confidence});
     };
     if (rule.scanner != nullptr) {
-      scan_rule(rule, text, report);
+      scan_rule(rule, scanned_text, report);
     } else {
       const bool with_groups = rule.group > 0;
       rule.pattern->for_each_match(text, with_groups, [&](const PatternMatch& match) {
@@ -125,6 +127,28 @@ void detect_secrets(const SecretRuleSet& set, std::string_view text, std::vector
       });
     }
   }
+}
+
+bool every_rule(std::size_t) { return true; }
+
+}  // namespace
+
+DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
+  DetectorOutput output;
+  detect_secrets_of(set, text, every_rule, output.candidates);
+  return output;
+}
+
+void detect_secrets(const SecretRuleSet& set, std::string_view text, std::vector<Candidate>& out) {
+  detect_secrets_of(set, text, every_rule, out);
+}
+
+DetectorOutput detect_selected_secrets(const SecretRuleSet& set, std::string_view text,
+                                       const std::vector<bool>& selected) {
+  DetectorOutput output;
+  detect_secrets_of(
+      set, text, [&selected](std::size_t index) { return selected[index]; }, output.candidates);
+  return output;
 }
 
 }  // namespace tavel

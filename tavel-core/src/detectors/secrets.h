@@ -67,4 +67,8 @@ DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text)
 // Appends the same candidates to `out`.
 void detect_secrets(const SecretRuleSet& rules, std::string_view text, std::vector<Candidate>& out);
 
+// detect_secrets with only the rules whose flag in `selected` (one per rule, in rule order) is set.
+DetectorOutput detect_selected_secrets(const SecretRuleSet& rules, std::string_view text,
+                                       const std::vector<bool>& selected);
+
 }  // namespace tavel

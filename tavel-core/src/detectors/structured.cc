@@ -37,12 +37,12 @@ const StructuredPatterns& patterns() {
 
 // The matches of one pattern, each search skipping to where its next match can start.
 template <typename Visitor>
-void for_each_structured_match(StructuredPattern pattern, std::string_view text, bool with_groups,
-                               Visitor&& visit) {
-  const auto next_start = [pattern](std::string_view t, std::size_t from) {
-    return structured_match_start(pattern, t, from);
+void for_each_structured_match(StructuredPattern pattern, const StructuredStarts& starts,
+                               bool with_groups, Visitor&& visit) {
+  const auto next_start = [&](std::string_view, std::size_t from) {
+    return starts.next(pattern, from);
   };
-  for_each_match_from(patterns()[pattern], text, with_groups, next_start, visit);
+  for_each_match_from(patterns()[pattern], starts.text(), with_groups, next_start, visit);
 }
 
 constexpr std::array<std::string_view, 12> kPlaceholderWords = {
@@ -53,8 +53,9 @@ std::string_view slice(std::string_view text, Span span) {
   return text.substr(span.start, span.end - span.start);
 }
 
-void scan_host_keys(std::string_view text, std::vector<Candidate>& out) {
-  for_each_structured_match(kHostKey, text, true, [&](const PatternMatch& match) {
+void scan_host_keys(const StructuredStarts& starts, std::vector<Candidate>& out) {
+  const std::string_view text = starts.text();
+  for_each_structured_match(kHostKey, starts, true, [&](const PatternMatch& match) {
     const std::optional<Span>& value = match.groups[0];
     if (!value || is_template_value(slice(text, *value))) return;
     url_authority_candidates(slice(text, *value), value->start, out);
@@ -63,8 +64,9 @@ void scan_host_keys(std::string_view text, std::vector<Candidate>& out) {
 
 // Only URLs whose host follows an '@' without a "//" authority (jdbc:oracle:thin:@host:1521:SID);
 // an authority after "//" is the URL pattern's business.
-void scan_jdbc_urls(std::string_view text, std::vector<Candidate>& out) {
-  for_each_structured_match(kJdbc, text, false, [&](const PatternMatch& match) {
+void scan_jdbc_urls(const StructuredStarts& starts, std::vector<Candidate>& out) {
+  const std::string_view text = starts.text();
+  for_each_structured_match(kJdbc, starts, false, [&](const PatternMatch& match) {
     const std::string_view url = slice(text, match.whole);
     const std::size_t at = url.find('@');
     if (at == std::string_view::npos || url.substr(0, at).find("//") != std::string_view::npos) {
@@ -89,16 +91,19 @@ DetectorOutput detect_structured(std::string_view text) {
 }
 
 void detect_structured(std::string_view text, std::vector<Candidate>& out) {
-  scan_key_value(text, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f, out);
-  scan_key_value(text, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f, out);
-  scan_key_value(text, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f, out);
-  scan_host_keys(text, out);
-  scan_jdbc_urls(text, out);
+  const StructuredStarts starts(text);
+  scan_key_value(starts, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f, out);
+  scan_key_value(starts, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f, out);
+  scan_key_value(starts, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f, out);
+  scan_host_keys(starts, out);
+  scan_jdbc_urls(starts, out);
 }
 
-void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
-                    std::string_view label, float confidence, std::vector<Candidate>& out) {
-  for_each_structured_match(pattern, text, true, [&](const PatternMatch& match) {
+void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
+                    const EntityKind& kind, std::string_view label, float confidence,
+                    std::vector<Candidate>& out) {
+  const std::string_view text = starts.text();
+  for_each_structured_match(pattern, starts, true, [&](const PatternMatch& match) {
     const std::optional<Span>& value = match.groups[0];
     if (!value || is_template_value(slice(text, *value))) return;
     out.push_back({label, kind, value->start, value->end, confidence});

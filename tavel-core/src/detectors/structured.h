@@ -24,10 +24,11 @@ DetectorOutput detect_structured(std::string_view text);
 void detect_structured(std::string_view text, std::vector<Candidate>& out);
 
 // Appends a candidate labelled `label` ("structured:<name>", static text) of `kind` over capture
-// group 1 of each successive match of `pattern` in `text`, unless the group took no part or holds
-// a template value.
-void scan_key_value(std::string_view text, StructuredPattern pattern, const EntityKind& kind,
-                    std::string_view label, float confidence, std::vector<Candidate>& out);
+// group 1 of each successive match of `pattern` in the text of `starts`, unless the group took no
+// part or holds a template value.
+void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
+                    const EntityKind& kind, std::string_view label, float confidence,
+                    std::vector<Candidate>& out);
 
 // True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or
 // starting with '$' or '<'), a mask made only of '*', '-' and '.', or a placeholder word such as

@@ -12,6 +12,8 @@
 #include "detectors/structured_patterns.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 #include "detectors/text_scan.h"
 
@@ -78,36 +80,61 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
   }
 }
 
-template <std::size_t N>
-std::size_t key_assignment_start(std::string_view text, std::size_t from,
-                                 const KeyName (&names)[N]) {
-  std::string last_letters;
-  for (const KeyName& name : names) {
-    const char last = (name.tail.empty() ? name.head : name.tail).back();
-    if (last_letters.find(last) == kNone) last_letters += last;
+// How the names of a key pattern end: their last letters, and by last byte the names that can end
+// with it (bit i: name i), a letter's byte being either ASCII case, or U+017F's or U+212A's last
+// byte for 's' or 'k'. A name whose last letter does not end at a position cannot end there.
+struct NameEnds {
+  std::string letters;
+  std::array<std::uint16_t, 256> names_by_last_byte{};
+  // The bytes after which find_separator_after with `letters` stops at a separator.
+  std::array<bool, 256> before_separator{};
+};
+
+NameEnds name_ends_of(std::span<const KeyName> names) {
+  NameEnds ends;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const char last = (names[i].tail.empty() ? names[i].head : names[i].tail).back();
+    if (ends.letters.find(last) == kNone) ends.letters += last;
+    const auto bit = static_cast<std::uint16_t>(1u << i);
+    ends.names_by_last_byte[static_cast<unsigned char>(last)] |= bit;
+    ends.names_by_last_byte[static_cast<unsigned char>(last - 0x20)] |= bit;
+    if (last == 's') ends.names_by_last_byte[0xBF] |= bit;
+    if (last == 'k') ends.names_by_last_byte[0xAA] |= bit;
   }
-  for (std::size_t separator = find_separator_after(text, from, ':', '=', last_letters);
-       separator != kNone;
-       separator = find_separator_after(text, separator + 1, ':', '=', last_letters)) {
-    const std::size_t name_end = white_space_start_before(text, separator);
-    std::size_t earliest = kNone;
-    for (const KeyName& name : names) {
-      const std::size_t start = name_start(text, name_end, name);
-      if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
-    }
-    if (earliest != kNone) return std::max(earliest, from);
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    ends.before_separator[byte] =
+        byte < 0x21 || byte > 0x7F || ends.letters.find(static_cast<char>(byte | 0x20)) != kNone;
   }
-  return kNone;
+  return ends;
 }
 
-std::size_t cli_option_start(std::string_view text, std::size_t from) {
-  for (std::size_t at = find_literal(text, from, "--", 0); at != kNone;
-       at = find_literal(text, at + 1, "--", 0)) {
-    for (const std::string_view option : kCliOptions) {
-      if (match_folded_word(text, at + 2, option) != kNone) return at;
-    }
+// The earliest start of a match of a key pattern whose key name ends at `name_end`, trying the
+// names of `candidates` (bit i: name i), or npos.
+std::size_t earliest_key_start(std::string_view text, std::size_t name_end,
+                               std::span<const KeyName> names, unsigned candidates) {
+  std::size_t earliest = kNone;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const KeyName& name = names[static_cast<std::size_t>(__builtin_ctz(candidates))];
+    const std::size_t start = name_start(text, name_end, name);
+    if (start != kNone) earliest = std::min(earliest, prefix_run_start(text, start));
   }
-  return kNone;
+  return earliest;
+}
+
+// The names of the key patterns, in the order of StructuredStarts::Assignment::earliest.
+constexpr std::array<std::span<const KeyName>, 3> kKeyNames = {kPasswordNames, kUsernameNames,
+                                                               kHostNames};
+
+std::size_t key_index(StructuredPattern pattern) {
+  return pattern == kPasswordKey ? 0 : pattern == kUsernameKey ? 1 : 2;
+}
+
+// The pairs that open a command-line option ("--") and end a JDBC URL's "jdbc:" ("c:").
+enum Opening : std::size_t { kOpeningDashes, kOpeningJdbc, kOpeningCount };
+
+const PairSieve& opening_sieve() {
+  static const PairSieve sieve(std::array<PairClass, kOpeningCount>{{{"-", "-"}, {"cC", ":"}}});
+  return sieve;
 }
 
 }  // namespace
@@ -135,20 +162,72 @@ std::string structured_pattern_text(StructuredPattern pattern) {
   }
 }
 
-std::size_t structured_match_start(StructuredPattern pattern, std::string_view text,
-                                   std::size_t from) {
+std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
-    case kPasswordKey:
-      return key_assignment_start(text, from, kPasswordNames);
     case kCliPassword:
-      return cli_option_start(text, from);
-    case kUsernameKey:
-      return key_assignment_start(text, from, kUsernameNames);
-    case kHostKey:
-      return key_assignment_start(text, from, kHostNames);
+      return first_accepted(openings(kOpeningDashes), from, [&](std::size_t at) {
+        for (const std::string_view option : kCliOptions) {
+          if (match_folded_word(text_, at + 2, option) != kNone) return at;
+        }
+        return kNone;
+      });
+    case kJdbc:
+      return first_accepted(openings(kOpeningJdbc), from + 3, [&](std::size_t at) {
+        return folded_equal(text_, at - 3, "jdbc:") ? at - 3 : kNone;
+      });
     default:
-      return find_folded_literal(text, from, "jdbc:", 3);
+      break;
   }
+  const std::vector<Assignment>& found = assignments();
+  const std::size_t key = key_index(pattern);
+  auto it = std::lower_bound(
+      found.begin(), found.end(), from,
+      [](const Assignment& assignment, std::size_t at) { return assignment.separator < at; });
+  for (; it != found.end(); ++it) {
+    if (it->earliest[key] != kNone) return std::max(it->earliest[key], from);
+  }
+  return kNone;
+}
+
+const std::vector<std::size_t>& StructuredStarts::openings(std::size_t opening) const {
+  if (!openings_) openings_ = opening_sieve().find_all(text_);
+  return (*openings_)[opening];
+}
+
+// The separators of all three key patterns come from one search with all their last letters;
+// each pattern then takes those its own letters let through, as its own search would.
+const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments() const {
+  if (assignments_) return *assignments_;
+  static const std::array<NameEnds, 3> name_ends = {
+      name_ends_of(kKeyNames[0]), name_ends_of(kKeyNames[1]), name_ends_of(kKeyNames[2])};
+  static const std::string all_last_letters = [] {
+    std::string all;
+    for (const NameEnds& ends : name_ends) {
+      for (const char c : ends.letters) {
+        if (all.find(c) == kNone) all += c;
+      }
+    }
+    return all;
+  }();
+  std::vector<Assignment>& found = assignments_.emplace();
+  for (const std::size_t separator : find_all_separators_after(text_, ':', '=', all_last_letters)) {
+    const std::size_t name_end = white_space_start_before(text_, separator);
+    Assignment assignment{separator, {kNone, kNone, kNone}};
+    bool any = false;
+    for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
+      const NameEnds& ends = name_ends[key];
+      if (!ends.before_separator[static_cast<unsigned char>(text_[separator - 1])]) continue;
+      // Most separators follow no name's last letter.
+      const unsigned candidates =
+          name_end == 0 ? 0
+                        : ends.names_by_last_byte[static_cast<unsigned char>(text_[name_end - 1])];
+      if (candidates == 0) continue;
+      assignment.earliest[key] = earliest_key_start(text_, name_end, kKeyNames[key], candidates);
+      any = any || assignment.earliest[key] != kNone;
+    }
+    if (any) found.push_back(assignment);
+  }
+  return found;
 }
 
 }  // namespace tavel

@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "detectors/pair_sieve.h"
 
 namespace tavel {
 
@@ -25,9 +29,31 @@ extern const std::array<std::string_view, kStructuredPatternCount> kStructuredPa
 // The pattern text, in the engine's dialect.
 std::string structured_pattern_text(StructuredPattern pattern);
 
-// The first position at or after `from` where a match of `pattern` can start, or npos: no match
-// starts in [from, result).
-std::size_t structured_match_start(StructuredPattern pattern, std::string_view text,
-                                   std::size_t from);
+// Where the matches of the patterns can start in one text. The key patterns' starts are found
+// together, in one pass made on first use.
+class StructuredStarts {
+ public:
+  explicit StructuredStarts(std::string_view text) : text_(text) {}
+  std::string_view text() const { return text_; }
+
+  // The first position at or after `from` where a match of `pattern` can start, or npos: no match
+  // starts in [from, result).
+  std::size_t next(StructuredPattern pattern, std::size_t from) const;
+
+ private:
+  // A ':' or '=' that some key pattern's match can hold as its separator, and for each key
+  // pattern (password, username, host) the earliest start of such a match, or npos.
+  struct Assignment {
+    std::size_t separator;
+    std::array<std::size_t, 3> earliest;
+  };
+  const std::vector<Assignment>& assignments() const;
+  // The ascending positions of an opening pair (structured_patterns.cc).
+  const std::vector<std::size_t>& openings(std::size_t opening) const;
+
+  std::string_view text_;
+  mutable std::optional<std::vector<Assignment>> assignments_;
+  mutable std::optional<PairPositions> openings_;
+};
 
 }  // namespace tavel

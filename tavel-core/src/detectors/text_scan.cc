@@ -5,8 +5,11 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -98,52 +101,168 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
   return kNone;
 }
 
+namespace {
+
+// Where a separator `a` or `b` stands after a byte that could end a word of `last_letters` (at
+// most N letters) or a white space character, a block of bytes at a time.
+template <std::size_t N>
+class SeparatorSearch {
+ public:
+  SeparatorSearch(std::string_view text, char a, char b, std::string_view last_letters)
+      : text_(text), a_(a), b_(b), last_letters_(last_letters) {
+    assert(!last_letters.empty() && last_letters.size() <= N);
+#if defined(__SSE2__)
+    want_a_ = _mm_set1_epi8(a);
+    want_b_ = _mm_set1_epi8(b);
+    for (std::size_t i = 0; i < N; ++i) {
+      letters_[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
+    }
+#endif
+  }
+
+  // The separators among text[at..at + 32), at >= 1 (one bit each), when the text holds that
+  // block; 0 otherwise.
+  static constexpr std::size_t kBlock = 32;
+  bool holds_block(std::size_t at) const { return at + kBlock <= text_.size(); }
+
+#if defined(__SSE2__)
+  std::uint32_t block(std::size_t at) const { return half_block(at) | (half_block(at + 16) << 16); }
+#endif
+
+  // Whether text[at], at >= 1, is a separator.
+  bool at(std::size_t at) const {
+    const auto before = static_cast<unsigned char>(text_[at - 1]);
+    return (text_[at] == a_ || text_[at] == b_) &&
+           (before < 0x21 || before > 0x7F ||
+            last_letters_.find(static_cast<char>(before | 0x20)) != kNone);
+  }
+
+ private:
+#if defined(__SSE2__)
+  std::uint32_t half_block(std::size_t at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at - 1));
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(here, want_a_), _mm_cmpeq_epi8(here, want_b_));
+    const __m128i folded = _mm_or_si128(before, _mm_set1_epi8(0x20));
+    // Signed: bytes from 0x80 count as below 0x21 too.
+    __m128i ends = _mm_cmplt_epi8(before, _mm_set1_epi8(0x21));
+    for (std::size_t i = 0; i < N; ++i) {
+      ends = _mm_or_si128(ends, _mm_cmpeq_epi8(folded, letters_[i]));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
+  }
+
+  __m128i want_a_;
+  __m128i want_b_;
+  __m128i letters_[N];
+#endif
+  std::string_view text_;
+  char a_;
+  char b_;
+  std::string_view last_letters_;
+};
+
+}  // namespace
+
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
                                  std::string_view last_letters) {
-  assert(!last_letters.empty() && last_letters.size() <= kMaxLastLetters);
-  const auto may_end_word = [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x21 || u > 0x7F || last_letters.find(static_cast<char>(c | 0x20)) != kNone;
-  };
+  const SeparatorSearch<kMaxLastLetters> search(text, a, b, last_letters);
   std::size_t at = from == 0 ? 1 : from;  // a separator at 0 has no byte before it
-  const std::size_t size = text.size();
 #if defined(__SSE2__)
-  const __m128i want_a = _mm_set1_epi8(a);
-  const __m128i want_b = _mm_set1_epi8(b);
-  const __m128i fold_bits = _mm_set1_epi8(0x20);
-  const __m128i below = _mm_set1_epi8(0x21);  // signed: bytes from 0x80 count as below too
-  __m128i letters[kMaxLastLetters];
-  for (std::size_t i = 0; i < kMaxLastLetters; ++i) {
-    letters[i] = _mm_set1_epi8(last_letters[std::min(i, last_letters.size() - 1)]);
-  }
-  const auto block_mask = [&](std::size_t block) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
-    const __m128i before =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block - 1));
-    const __m128i separators =
-        _mm_or_si128(_mm_cmpeq_epi8(here, want_a), _mm_cmpeq_epi8(here, want_b));
-    const __m128i folded = _mm_or_si128(before, fold_bits);
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(before, below), _mm_cmpeq_epi8(folded, letters[0])),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(folded, letters[1]), _mm_cmpeq_epi8(folded, letters[2])),
-            _mm_cmpeq_epi8(folded, letters[3])));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(separators, ends)));
-  };
-  for (; at + 32 <= size; at += 32) {
-    const unsigned mask = block_mask(at) | (block_mask(at + 16) << 16);
+  for (; search.holds_block(at); at += search.kBlock) {
+    const std::uint32_t mask = search.block(at);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
-  for (; at < size; ++at) {
-    if ((text[at] == a || text[at] == b) && may_end_word(text[at - 1])) return at;
+  for (; at < text.size(); ++at) {
+    if (search.at(at)) return at;
   }
   return kNone;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Collects the separators of text[1, end) with 32-byte steps, where `end` is the first position
+// that ends no whole step; returns `end`. The bytes that may come before a separator form a class
+// that two nibble lookups decide exactly: bit 0 holds the bytes below 0x20 and from 0x80, bit 1
+// the space, bit 2 + k both cases of letter k.
+__attribute__((target("avx2"))) std::size_t collect_separators_wide(
+    std::string_view text, char a, char b, std::string_view last_letters,
+    std::vector<std::size_t>& found) {
+  alignas(32) std::array<std::uint8_t, 32> low{};
+  alignas(32) std::array<std::uint8_t, 32> high{};
+  for (std::size_t lane = 0; lane < 32; lane += 16) {
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) low[lane + nibble] = 1;
+    for (const std::size_t nibble : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15}) high[lane + nibble] = 1;
+    low[lane] |= 2;
+    high[lane + 2] |= 2;
+    for (std::size_t k = 0; k < last_letters.size(); ++k) {
+      const auto letter = static_cast<unsigned char>(last_letters[k]);
+      const auto bit = static_cast<std::uint8_t>(4u << k);
+      low[lane + (letter & 0x0F)] |= bit;
+      high[lane + (letter >> 4)] |= bit;
+      high[lane + ((letter >> 4) - 2)] |= bit;
+    }
+  }
+  const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(low.data()));
+  const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(high.data()));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i want_a = _mm256_set1_epi8(a);
+  const __m256i want_b = _mm256_set1_epi8(b);
+  const __m256i zero = _mm256_setzero_si256();
+  const char* data = text.data();
+  std::size_t at = 1;
+  for (; at + 32 <= text.size(); at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    auto separators = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(here, want_a), _mm256_cmpeq_epi8(here, want_b))));
+    if (separators == 0) continue;
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at - 1));
+    const __m256i classes = _mm256_and_si256(
+        _mm256_shuffle_epi8(low_table, _mm256_and_si256(before, nibble)),
+        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(before, 4), nibble)));
+    separators &=
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)));
+    for (; separators != 0; separators &= separators - 1) {
+      found.push_back(at + static_cast<std::size_t>(__builtin_ctz(separators)));
+    }
+  }
+  return at;
+}
+
+}  // namespace
+#endif
+
+std::vector<std::size_t> find_all_separators_after(std::string_view text, char a, char b,
+                                                   std::string_view last_letters) {
+  const SeparatorSearch<kMaxCollectedLetters> search(text, a, b, last_letters);
+  std::vector<std::size_t> found;
+  std::size_t at = 1;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) at = collect_separators_wide(text, a, b, last_letters, found);
+#endif
+#if defined(__SSE2__)
+  for (; search.holds_block(at); at += search.kBlock) {
+    for (std::uint32_t mask = search.block(at); mask != 0; mask &= mask - 1) {
+      found.push_back(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (search.at(at)) found.push_back(at);
+  }
+  return found;
+}
+
 bool holds_at(std::string_view text, std::size_t at, std::string_view literal) {
-  return at <= text.size() && text.size() - at >= literal.size() &&
-         text.compare(at, literal.size(), literal) == 0;
+  if (at > text.size() || text.size() - at < literal.size()) return false;
+  // Byte by byte: most calls fail on the first byte, sooner than a library call returns.
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (text[at + i] != literal[i]) return false;
+  }
+  return true;
 }
 
 bool folded_equal(std::string_view text, std::size_t at, std::string_view lower) {

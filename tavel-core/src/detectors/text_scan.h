@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace tavel {
 
@@ -39,6 +40,12 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
 constexpr std::size_t kMaxLastLetters = 4;
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
                                  std::string_view last_letters);
+
+// Every position, ascending, that find_separator_after would stop at from 0, for one to
+// kMaxCollectedLetters lower-case ASCII letters.
+constexpr std::size_t kMaxCollectedLetters = 6;
+std::vector<std::size_t> find_all_separators_after(std::string_view text, char a, char b,
+                                                   std::string_view last_letters);
 
 // The byte length of the White_Space character at `at` (the dialect's `\s`: U+0009–U+000D,
 // U+0020, U+0085, U+00A0, U+1680, U+2000–U+200A, U+2028, U+2029, U+202F, U+205F, U+3000), or 0.
