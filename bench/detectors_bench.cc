@@ -54,7 +54,9 @@ void BM_Secrets(benchmark::State& state) {
   run(state, [&](std::string_view text) { return detect_secrets(rules, text); });
 }
 
-void BM_Structured(benchmark::State& state) { run(state, detect_structured); }
+void BM_Structured(benchmark::State& state) {
+  run(state, [](std::string_view text) { return detect_structured(text); });
+}
 
 void BM_Entropy(benchmark::State& state) {
   const EntropySettings settings;

@@ -16,8 +16,8 @@ std::vector<Candidate> make_candidates(std::size_t n) {
   std::uniform_int_distribution<std::uint64_t> start(0, 8 * n);
   std::uniform_int_distribution<std::uint64_t> length(1, 40);
   std::uniform_real_distribution<float> confidence(0.5f, 1.0f);
-  const std::string detectors[] = {"regex:ipv4", "secret:aws", "structured:password",
-                                   "entropy",    "dictionary", "ollama:model"};
+  constexpr std::string_view detectors[] = {"regex:ipv4", "secret:aws", "structured:password",
+                                            "entropy",    "dictionary", "ollama:model"};
   std::vector<Candidate> candidates;
   candidates.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ Rendering render_corpus(std::size_t size) {
   std::vector<Candidate> candidates;
   for (const DeterministicDetector& detector : deterministic_detectors()) {
     if (!detector.enabled(config)) continue;
-    std::vector<Candidate> found = detector.detect(config, text).candidates;
-    if (detector.name == patterns_name)
+    const std::size_t first = candidates.size();
+    detector.detect(config, text, candidates);
+    const std::span<const Candidate> found = std::span(candidates).subspan(first);
+    if (detector.name == patterns_name) {
       rendering.input_matches.patterns = verified_pattern_matches(found);
+    }
     if (detector.name == secrets_name)
       rendering.input_matches.secrets = verified_secret_matches(found);
-    candidates.insert(candidates.end(), found.begin(), found.end());
   }
   candidates =
       filter_candidates(resolve_overlaps(std::move(candidates)), text, rendering.allowlist);

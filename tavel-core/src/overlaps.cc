@@ -32,6 +32,21 @@ namespace {
 // Lists up to this size are sorted by insertion; longer ones by merging.
 constexpr std::size_t kInsertionSortLimit = 20;
 
+// Walks in start order read records laid out in list order: each one is asked for this many steps
+// ahead, so that the memory has it by the time the walk gets there.
+constexpr std::size_t kPrefetchDistance = 8;
+
+// Asks the memory for every cache line of `*item` (three points at most 40 bytes apart meet each
+// 64-byte line of an 80-byte record; smaller records get the same).
+template <typename T>
+void prefetch(const T* item) {
+  static_assert(sizeof(T) <= 80);
+  const char* bytes = reinterpret_cast<const char*>(item);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + sizeof(T) / 2);
+  __builtin_prefetch(bytes + sizeof(T) - 1);
+}
+
 std::uint64_t span_length(const Candidate& c) { return c.end > c.start ? c.end - c.start : 0; }
 
 template <typename T, typename Before>
@@ -121,8 +136,8 @@ struct Ranked {
   std::uint64_t end() const { return start + length; }
 };
 
-Ranked rank(const Candidate& c) {
-  return Ranked{span_length(c), c.start, c.confidence, detector_priority(c.detector), &c};
+Ranked rank(const Candidate& c, int priority) {
+  return Ranked{span_length(c), c.start, c.confidence, priority, &c};
 }
 
 bool ranked_before(const Ranked& a, const Ranked& b) {
@@ -208,7 +223,12 @@ void for_each_overlap_group(const std::vector<Ranked>& ranked, Visit&& visit) {
       group_end = std::max(group_end, ranked[by_start[next].at].end());
     }
     group.clear();
-    for (std::size_t i = first; i < next; ++i) group.push_back(ranked[by_start[i].at]);
+    for (std::size_t i = first; i < next; ++i) {
+      if (i + kPrefetchDistance < by_start.size()) {
+        prefetch(&ranked[by_start[i + kPrefetchDistance].at]);
+      }
+      group.push_back(ranked[by_start[i].at]);
+    }
     // Back to list order, for the stable sort's ties.
     if (group.size() > 1) {
       std::sort(group.begin(), group.end(),
@@ -226,8 +246,17 @@ void sort_by_start(std::vector<Ranked>::iterator first, std::vector<Ranked>::ite
 std::vector<Ranked> winners_by_start(const std::vector<Candidate>& candidates) {
   std::vector<Ranked> ranked;
   ranked.reserve(candidates.size());
+  // A detector's candidates come together and view the same label text: its priority is read
+  // once per stretch (the same text, the same priority).
+  std::string_view label;
+  int priority = detector_priority(label);
   for (const Candidate& c : candidates) {
-    if (c.end > c.start) ranked.push_back(rank(c));
+    if (c.end <= c.start) continue;
+    if (c.detector.data() != label.data() || c.detector.size() != label.size()) {
+      label = c.detector;
+      priority = detector_priority(label);
+    }
+    ranked.push_back(rank(c, priority));
   }
 
   // Kept spans never overlap and are not empty, so their starts differ: one order by start.
@@ -276,14 +305,18 @@ int detector_priority(std::string_view label) {
 }
 
 bool compare_candidates(const Candidate& a, const Candidate& b) {
-  return ranked_before(rank(a), rank(b));
+  return ranked_before(rank(a, detector_priority(a.detector)),
+                       rank(b, detector_priority(b.detector)));
 }
 
 std::vector<Candidate> resolve_overlaps(std::vector<Candidate> candidates) {
   const std::vector<Ranked> winners = winners_by_start(candidates);
   std::vector<Candidate> resolved;
   resolved.reserve(winners.size());
-  for (const Ranked& r : winners) resolved.push_back(std::move(candidate_of(candidates, r)));
+  for (std::size_t k = 0; k < winners.size(); ++k) {
+    if (k + kPrefetchDistance < winners.size()) prefetch(winners[k + kPrefetchDistance].candidate);
+    resolved.push_back(std::move(candidate_of(candidates, winners[k])));
+  }
   return resolved;
 }
 
@@ -300,8 +333,9 @@ std::vector<Candidate> resolve_and_filter(std::vector<Candidate> candidates, std
   AllowlistMatcher matcher(allowlist);
   std::vector<Candidate> kept;
   kept.reserve(winners.size());
-  for (const Ranked& r : winners) {
-    Candidate& c = candidate_of(candidates, r);
+  for (std::size_t k = 0; k < winners.size(); ++k) {
+    if (k + kPrefetchDistance < winners.size()) prefetch(winners[k + kPrefetchDistance].candidate);
+    Candidate& c = candidate_of(candidates, winners[k]);
     if (!stays_out(c, text, matcher)) kept.push_back(std::move(c));
   }
   return kept;

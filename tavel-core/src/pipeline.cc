@@ -59,11 +59,15 @@ void append(std::vector<Candidate>& list, std::vector<Candidate>&& more) {
   }
 }
 
+// Technical text carries a deterministic candidate every 55 to 60 bytes: a list reserved for one
+// per this many bytes takes every detector's candidates where they stay, without regrowth copies.
+constexpr std::size_t kBytesPerCandidate = 48;
+
 void run_detector(std::vector<std::string>& names, std::vector<Candidate>& candidates,
                   std::string_view text, const DeterministicDetector& detector,
                   const TavelConfig& config) {
   names.emplace_back(detector.name());
-  append(candidates, detector.detect(config, text).candidates);
+  detector.detect(config, text, candidates);
 }
 
 // Every occurrence of each manual value, left to right without overlap, exact and
@@ -152,6 +156,7 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
                                         AnonymizeResult& result) {
   const std::string_view input = request.text;
   std::vector<Candidate> candidates;
+  candidates.reserve(input.size() / kBytesPerCandidate);
   for (const DeterministicDetector& detector : deterministic_detectors()) {
     if (detector.enabled(session.config)) {
       const std::size_t first = candidates.size();

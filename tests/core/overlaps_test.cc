@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -17,16 +18,23 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Candidate make(std::string detector, EntityKind kind, std::uint64_t start, std::uint64_t end,
+// Candidates only view their labels: those built at run time are kept for the whole program.
+std::string_view keep(std::string label) {
+  static std::deque<std::string> kept;  // its elements never move
+  return kept.emplace_back(std::move(label));
+}
+
+Candidate make(std::string_view detector, EntityKind kind, std::uint64_t start, std::uint64_t end,
                float confidence) {
-  return Candidate{std::move(detector), std::move(kind), start, end, confidence};
+  return Candidate{detector, std::move(kind), start, end, confidence};
 }
 
 // The detectors are unique in every test list, so they name the candidates.
 std::vector<std::string> detectors_of(const std::vector<Candidate>& candidates) {
   std::vector<std::string> names;
   for (const Candidate& c : candidates) {
-    names.push_back(c.detector + "[" + std::to_string(c.start) + "," + std::to_string(c.end) + ")");
+    names.push_back(std::string(c.detector) + "[" + std::to_string(c.start) + "," +
+                    std::to_string(c.end) + ")");
   }
   return names;
 }
@@ -193,11 +201,34 @@ TEST(ResolveOverlaps, Conflicts) {
 }
 
 // Among equal candidates the first in input order wins, on both sides of the insertion limit.
+// The priority is read once per stretch of candidates viewing the same label text: views that
+// share their first byte but not their length, and an empty view, still get their own.
+TEST(ResolveOverlaps, PriorityFollowsEachLabelsOwnText) {
+  constexpr std::string_view kBuffer = "regexp";
+  const std::string_view regex = kBuffer.substr(0, 5);
+  const struct {
+    std::vector<Candidate> input;
+    std::string winner;
+  } cases[] = {
+      {{make(kBuffer, KindTag::kIpv4, 0, 5, 0.5f), make(regex, KindTag::kIpv4, 0, 5, 0.5f)},
+       "regex[0,5)"},
+      {{make(regex, KindTag::kIpv4, 0, 5, 0.5f), make(kBuffer, KindTag::kIpv4, 0, 5, 0.5f)},
+       "regex[0,5)"},
+      {{make({}, KindTag::kIpv4, 0, 5, 0.5f), make("ollama:m", KindTag::kIpv4, 0, 5, 0.5f)},
+       "[0,5)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detectors_of(resolve_overlaps(c.input)), std::vector<std::string>{c.winner});
+    EXPECT_EQ(detectors_of(resolve_and_filter(c.input, "0123456789", Allowlist{})),
+              std::vector<std::string>{c.winner});
+  }
+}
+
 TEST(ResolveOverlaps, TiesKeepInputOrder) {
   for (int n : {2, 20, 21, 64}) {
     std::vector<Candidate> input;
     for (int i = 0; i < n; ++i) {
-      input.push_back(make("regex:" + std::to_string(i), KindTag::kIpv4, 10, 15, 0.5f));
+      input.push_back(make(keep("regex:" + std::to_string(i)), KindTag::kIpv4, 10, 15, 0.5f));
     }
     // A weaker span on each side that only the tie winner does not block.
     input.push_back(make("regex:left", KindTag::kIpv4, 0, 10, 0.1f));
@@ -230,9 +261,9 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRandomLists) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t start = pick(width);
       const std::uint64_t end = start + pick(9) - (pick(10) == 0 ? 4 : 0);
-      input.push_back(make(std::string(detectors[pick(detectors.size())]) + ":" + std::to_string(i),
-                           kinds[pick(kinds.size())], start, end,
-                           confidences[pick(confidences.size())]));
+      input.push_back(
+          make(keep(std::string(detectors[pick(detectors.size())]) + ":" + std::to_string(i)),
+               kinds[pick(kinds.size())], start, end, confidences[pick(confidences.size())]));
     }
     ASSERT_EQ(detectors_of(resolve_overlaps(input)), detectors_of(naive_resolve(input)))
         << "trial " << trial;
@@ -256,7 +287,7 @@ TEST(ResolveOverlaps, MatchesTheQuadraticResolverOnRunsOfSortedLists) {
       for (std::size_t i = 0; i < count; ++i) {
         at += pick(4) == 0 ? 40 + pick(60) : pick(3);  // now and then past the current pile
         const std::uint64_t end = at + 1 + pick(12);
-        input.push_back(make(label + std::to_string(i), KindTag::kIpv4, at, end,
+        input.push_back(make(keep(label + std::to_string(i)), KindTag::kIpv4, at, end,
                              0.5f + 0.1f * static_cast<float>(pick(4))));
       }
     }
@@ -280,7 +311,7 @@ TEST(ResolveAndFilter, IsBothStepsAndLeavesASettledListAsItIs) {
     std::vector<Candidate> input;
     for (std::size_t i = 0, n = pick(60); i < n; ++i) {
       const std::uint64_t start = pick(380);
-      input.push_back(make("regex:" + std::to_string(i), kinds[pick(kinds.size())], start,
+      input.push_back(make(keep("regex:" + std::to_string(i)), kinds[pick(kinds.size())], start,
                            start + pick(12), confidences[pick(confidences.size())]));
     }
     const std::vector<Candidate> settled =

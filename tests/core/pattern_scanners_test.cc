@@ -16,7 +16,8 @@ namespace tavel {
 namespace {
 
 // The URL pattern is no rule of its own; it is searched the same way.
-constexpr PatternRule kUrl{"url", kUrlPattern, KindTag::kUrl, 1.0f, U"", kUrlHint, scan_url};
+constexpr PatternRule kUrl{"url", "regex:url", kUrlPattern, KindTag::kUrl,
+                           1.0f,  U"",         kUrlHint,    scan_url};
 
 const PatternRule* const kScannedRules[] = {&kCidr4,   &kCidr6,        &kIpv4, &kIpv6,
                                             &kEmail,   &kDomain,       &kMac,  &kUuid,
@@ -108,6 +109,20 @@ std::size_t expect_same_matches(const PatternRule& rule, const Pattern& hinted,
   return matches;
 }
 
+// Walking each indexed byte's occurrences through the index finds those of the text.
+void expect_indexed_walks(const std::string& text) {
+  const ScanText indexed(text);
+  for (const char c : {'.', ':', '-', '/', '0'}) {
+    std::size_t at = indexed.find(c, 0);
+    std::size_t expected = text.find(c);
+    for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
+      ASSERT_EQ(at, expected) << c;
+      at = indexed.find(c, at + 1);
+    }
+    EXPECT_EQ(at, std::string::npos) << c;
+  }
+}
+
 // The index answers as a search of the text, whatever the order of the lookups: forward walks,
 // lookups behind the last one, other bytes, positions past the end.
 TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
@@ -120,14 +135,31 @@ TEST(PatternScanners, IndexedSeparatorsAnswerAsTheText) {
       const std::size_t from = random.below(text.size() + 3);
       EXPECT_EQ(indexed.find(c, from), text.find(c, from)) << c << " from " << from;
     }
-    for (const char c : {'.', ':', '-', '/'}) {
-      std::size_t at = indexed.find(c, 0);
-      std::size_t expected = text.find(c);
-      for (; expected != std::string::npos; expected = text.find(c, expected + 1)) {
-        ASSERT_EQ(at, expected) << c;
-        at = indexed.find(c, at + 1);
+    expect_indexed_walks(text);
+  }
+}
+
+// The positions are gathered 64 bytes at a time: long texts put every byte at every offset of a
+// block and leave tails of every length. One byte of each group is then kept at, and just past,
+// the index's capacity (4096 positions for a short text), the others staying rare.
+TEST(PatternScanners, IndexAnswersAsTheTextAcrossBlocksAndAtItsCapacity) {
+  Random random(0xB10C);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const std::uint64_t count = random.below(150);
+    for (std::uint64_t k = 0; k < count; ++k) text += pieces()[random.below(pieces().size())];
+    expect_indexed_walks(text);
+  }
+  for (const std::string_view frequent_then_rare : {".:-/0", "0.:-/"}) {
+    const std::string_view rare = frequent_then_rare.substr(1);
+    for (const std::size_t count : {4095, 4096, 4097}) {
+      std::string text;
+      for (std::size_t k = 0; k < count; ++k) {
+        text += frequent_then_rare.front();
+        if (k % 97 == 0) text += rare[k % rare.size()];
       }
-      EXPECT_EQ(at, std::string::npos) << c;
+      expect_indexed_walks(text);
+      expect_indexed_walks(text.substr(1));
     }
   }
 }

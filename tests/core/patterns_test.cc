@@ -33,7 +33,7 @@ Rows rows_of(std::string_view text, const std::vector<Candidate>& candidates) {
   for (const Candidate& c : candidates) {
     EXPECT_LE(c.start, c.end);
     EXPECT_LE(c.end, text.size());
-    rows.push_back({c.detector, entity_kind_label(c.kind), c.start,
+    rows.push_back({std::string(c.detector), entity_kind_label(c.kind), c.start,
                     std::string(text.substr(c.start, c.end - c.start)), c.confidence});
   }
   return rows;

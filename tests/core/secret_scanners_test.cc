@@ -41,7 +41,7 @@ void expect_same_candidates(const std::string& text, std::map<std::string, int>*
     ASSERT_EQ(actual[i].end, expected[i].end) << testing::PrintToString(text);
     ASSERT_EQ(actual[i].kind, expected[i].kind);
     ASSERT_EQ(actual[i].confidence, expected[i].confidence);
-    if (found != nullptr) ++(*found)[actual[i].detector];
+    if (found != nullptr) ++(*found)[std::string(actual[i].detector)];
   }
 }
 

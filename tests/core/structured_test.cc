@@ -28,7 +28,7 @@ Founds found(std::string_view text) {
   EXPECT_EQ(output.status, RunStatus::kComplete);
   Founds out;
   for (const Candidate& c : output.candidates) {
-    out.push_back({c.detector, entity_kind_label(c.kind),
+    out.push_back({std::string(c.detector), entity_kind_label(c.kind),
                    std::string(text.substr(c.start, c.end - c.start)), c.confidence});
   }
   return out;

@@ -44,6 +44,7 @@ class OllamaDetector final : public ContextDetector {
  private:
   OllamaClient client_;
   std::string model_;
+  std::string_view label_;  // "ollama:{model}", kept for the process: candidates view it
   std::size_t max_chars_;
   std::size_t overlap_chars_;
   std::uint32_t max_retries_;

@@ -66,7 +66,9 @@ class ContextDetector {
   virtual ~ContextDetector() = default;
   // The detector's name, also the label of its candidates ("ollama:{model}").
   virtual std::string name() const = 0;
-  // Candidate offsets are byte offsets into `text`. Failures come back as alerts and a status.
+  // Candidate offsets are byte offsets into `text`; their labels must view text that lives as long
+  // as the detector (the engine borrows it for a whole run). Failures come back as alerts and a
+  // status.
   virtual DetectorOutput detect(std::string_view text) = 0;
 };
 

@@ -75,8 +75,10 @@ void write_entity_kind_label(const EntityKind& kind, std::string& sink);
 Result<EntityKind, std::string> parse_entity_kind(std::string_view text);
 
 // One proposed span. Offsets are byte offsets into the text the detector was given, half-open.
+// The label views text its detector keeps for at least the whole run (a static name, the loaded
+// rule set, the contextual detector's own member), so candidates copy and move without allocating.
 struct Candidate {
-  std::string detector;
+  std::string_view detector;
   EntityKind kind;
   std::uint64_t start = 0;
   std::uint64_t end = 0;

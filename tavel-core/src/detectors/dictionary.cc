@@ -30,7 +30,7 @@ void find_needle(std::string_view text, std::string_view haystack, std::string_v
     pos = end;
     if (!on_char_boundary(text, start) || !on_char_boundary(text, end)) continue;
     if (!is_word_boundary(text, start, end, U"_-")) continue;
-    out.push_back({std::string(dictionary_name()), kind, start, end, 1.0f});
+    out.push_back({dictionary_name(), kind, start, end, 1.0f});
   }
 }
 
@@ -97,23 +97,28 @@ std::string lower_case_by_line(std::string_view text) {
 
 DetectorOutput detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text) {
   DetectorOutput output;
-  if (!has_needle(terms)) return output;  // spares lower-casing the whole text for nothing
+  detect_dictionary(terms, text, output.candidates);
+  return output;
+}
+
+void detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text,
+                       std::vector<Candidate>& out) {
+  if (!has_needle(terms)) return;  // spares lower-casing the whole text for nothing
   const std::string lower = lower_case_by_line(text);
   const bool ignore_case = lower.size() == text.size();
   const std::string_view haystack = ignore_case ? std::string_view(lower) : text;
   auto search = [&](const std::string& needle, const EntityKind& kind) {
     if (needle.empty()) return;
     if (ignore_case) {
-      find_needle(text, haystack, unicode_lower(needle), kind, output.candidates);
+      find_needle(text, haystack, unicode_lower(needle), kind, out);
     } else {
-      find_needle(text, haystack, needle, kind, output.candidates);
+      find_needle(text, haystack, needle, kind, out);
     }
   };
   for (const DictionaryTerm& term : terms) {
     search(term.value, term.entity_type);
     for (const std::string& alias : term.aliases) search(alias, term.entity_type);
   }
-  return output;
 }
 
 }  // namespace tavel

@@ -20,6 +20,9 @@ std::string_view dictionary_name();
 // the text keeps its byte length, and is exact otherwise; the mode holds for the whole text.
 // Candidates come in term, needle, position order. Never fails; no alerts.
 DetectorOutput detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text);
+// Appends the same candidates to `out`.
+void detect_dictionary(const std::vector<DictionaryTerm>& terms, std::string_view text,
+                       std::vector<Candidate>& out);
 
 // unicode_lower(text), computed line by line so that lines whose only cased characters are ASCII
 // letters skip the ICU round trip. The text searched when ignoring case.

@@ -93,18 +93,23 @@ std::string_view entropy_name() { return "entropy"; }
 
 DetectorOutput detect_entropy(const EntropySettings& settings, std::string_view text) {
   DetectorOutput output;
+  detect_entropy(settings, text, output.candidates);
+  return output;
+}
+
+void detect_entropy(const EntropySettings& settings, std::string_view text,
+                    std::vector<Candidate>& out) {
   for (std::size_t start = next_token_start(text, 0); start != std::string_view::npos;) {
     std::size_t end = kTokenClass.run(text, start).end;
     for (int equals = 0; equals < 2 && end < text.size() && text[end] == '='; ++equals) ++end;
     const std::string_view token = text.substr(start, end - start);
     double entropy = 0.0;
     if (eligible(token, settings.min_length, entropy) && entropy > settings.threshold) {
-      output.candidates.push_back({std::string(entropy_name()), KindTag::kHighEntropy, start, end,
-                                   confidence_for(entropy, settings.threshold)});
+      out.push_back({entropy_name(), KindTag::kHighEntropy, start, end,
+                     confidence_for(entropy, settings.threshold)});
     }
     start = next_token_start(text, end);
   }
-  return output;
 }
 
 }  // namespace tavel

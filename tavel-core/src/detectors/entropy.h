@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "tavel/config.h"
 #include "tavel/types.h"
@@ -18,5 +19,8 @@ std::string_view entropy_name();
 // digit or an upper-case letter, and a Shannon entropy strictly above `settings.threshold`.
 // Confidence: 0.6 + 0.4 × min(1, (H − threshold) / 2). Never fails; no alerts.
 DetectorOutput detect_entropy(const EntropySettings& settings, std::string_view text);
+// Appends the same candidates to `out`.
+void detect_entropy(const EntropySettings& settings, std::string_view text,
+                    std::vector<Candidate>& out);
 
 }  // namespace tavel

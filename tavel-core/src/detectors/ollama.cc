@@ -3,7 +3,9 @@
 // and asking again would only wait again. An unreadable `content` is the model's own slip, so it
 // is asked for again, up to max_retries more times.
 #include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 #include "chunk.h"
@@ -106,7 +108,7 @@ std::vector<std::size_t> whole_word_occurrences(std::string_view text, std::stri
 }
 
 void add_candidates(const TextChunk& window, const std::vector<ProposedEntity>& proposals,
-                    const std::string& label, std::vector<Candidate>& candidates,
+                    std::string_view label, std::vector<Candidate>& candidates,
                     ProposalCounts& counts) {
   for (const ProposedEntity& proposal : proposals) {
     auto kind = parse_entity_kind(proposal.type);
@@ -129,22 +131,32 @@ void add_candidates(const TextChunk& window, const std::vector<ProposedEntity>& 
   }
 }
 
+// "ollama:{model}", kept until the process ends: candidates only view their label and may outlive
+// the detector that made them. One entry per model name ever used.
+std::string_view model_label(const std::string& model) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> labels;  // its nodes never move
+  std::string label = "ollama:" + model;
+  const std::lock_guard lock(mutex);
+  return *labels.insert(std::move(label)).first;
+}
+
 }  // namespace
 
 OllamaDetector::OllamaDetector(OllamaClient client, std::string model, std::size_t max_chars,
                                std::size_t overlap_chars, std::uint32_t max_retries)
     : client_(std::move(client)),
       model_(std::move(model)),
+      label_(model_label(model_)),
       max_chars_(max_chars),
       overlap_chars_(overlap_chars),
       max_retries_(max_retries) {}
 
-std::string OllamaDetector::name() const { return "ollama:" + model_; }
+std::string OllamaDetector::name() const { return std::string(label_); }
 
 DetectorOutput OllamaDetector::detect(std::string_view text) {
   DetectorOutput output;
   const std::vector<TextChunk> windows = chunk_text(text, max_chars_, overlap_chars_);
-  const std::string label = name();
   ProposalCounts counts;
   std::size_t failed = 0;
   for (const TextChunk& window : windows) {
@@ -154,7 +166,7 @@ DetectorOutput OllamaDetector::detect(std::string_view text) {
       ++failed;
       continue;
     }
-    add_candidates(window, proposals.value(), label, output.candidates, counts);
+    add_candidates(window, proposals.value(), label_, output.candidates, counts);
   }
   if (counts.absent_values > 0) {
     output.alerts.push_back(

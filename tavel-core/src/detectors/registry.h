@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "tavel/config.h"
 #include "tavel/types.h"
@@ -15,8 +16,9 @@ struct DeterministicDetector {
   std::string_view (*name)();
   // Whether a run with this configuration uses the detector.
   bool (*enabled)(const TavelConfig& config);
-  // The detector's work over `text`, with the settings it reads from the configuration.
-  DetectorOutput (*detect)(const TavelConfig& config, std::string_view text);
+  // The detector's work over `text`, with the settings it reads from the configuration: appends
+  // its candidates to `out` (a deterministic detector raises no alert and always completes).
+  void (*detect)(const TavelConfig& config, std::string_view text, std::vector<Candidate>& out);
 };
 
 // Dictionary (only with at least one term), patterns, secrets, structured, entropy.

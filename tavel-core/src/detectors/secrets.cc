@@ -69,8 +69,11 @@ Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text
     }
     const RuleScanner* scanner = find_rule_scanner(spec.pattern);
     if (scanner == nullptr) re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    std::string label = "secret:" + spec.id;
+    EntityKind entity_kind = EntityKind::secret(ascii_upper(spec.kind));
     set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
-                         spec.confidence.value_or(1.0f), scanner});
+                         spec.confidence.value_or(1.0f), scanner, std::move(label),
+                         std::move(entity_kind)});
   }
   if (!re2_texts.empty()) set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
   return set;
@@ -100,9 +103,8 @@ std::string_view secrets_name() { return "secrets"; }
 namespace {
 
 template <typename Selected>
-DetectorOutput detect_secrets_of(const SecretRuleSet& set, std::string_view text,
-                                 Selected&& selected) {
-  DetectorOutput output;
+void detect_secrets_of(const SecretRuleSet& set, std::string_view text, Selected&& selected,
+                       std::vector<Candidate>& out) {
   // One flag per rule without a scanner, in rule order.
   const std::vector<bool> may_match =
       set.prefilter ? set.prefilter->may_match(text) : std::vector<bool>(set.rules.size(), true);
@@ -112,12 +114,9 @@ DetectorOutput detect_secrets_of(const SecretRuleSet& set, std::string_view text
     const SecretRule& rule = set.rules[index];
     if (rule.scanner == nullptr && !may_match[unscanned++]) continue;
     if (!selected(index)) continue;
-    // Built once per rule, copied into each of its candidates.
-    const std::string label = "secret:" + rule.id;
-    const EntityKind kind = EntityKind::secret(ascii_upper(rule.kind));
     const auto report = [&](const std::optional<Span>& span) {
       if (!span || span->end <= span->start) return;
-      output.candidates.push_back({label, kind, span->start, span->end, rule.confidence});
+      out.push_back({rule.label, rule.entity_kind, span->start, span->end, rule.confidence});
     };
     if (rule.scanner != nullptr) {
       scan_rule(rule, scanned_text, report);
@@ -128,18 +127,28 @@ DetectorOutput detect_secrets_of(const SecretRuleSet& set, std::string_view text
       });
     }
   }
-  return output;
 }
+
+bool every_rule(std::size_t) { return true; }
 
 }  // namespace
 
 DetectorOutput detect_secrets(const SecretRuleSet& set, std::string_view text) {
-  return detect_secrets_of(set, text, [](std::size_t) { return true; });
+  DetectorOutput output;
+  detect_secrets_of(set, text, every_rule, output.candidates);
+  return output;
+}
+
+void detect_secrets(const SecretRuleSet& set, std::string_view text, std::vector<Candidate>& out) {
+  detect_secrets_of(set, text, every_rule, out);
 }
 
 DetectorOutput detect_selected_secrets(const SecretRuleSet& set, std::string_view text,
                                        const std::vector<bool>& selected) {
-  return detect_secrets_of(set, text, [&selected](std::size_t index) { return selected[index]; });
+  DetectorOutput output;
+  detect_secrets_of(
+      set, text, [&selected](std::size_t index) { return selected[index]; }, output.candidates);
+  return output;
 }
 
 }  // namespace tavel

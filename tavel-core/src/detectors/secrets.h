@@ -29,6 +29,10 @@ struct SecretRule {
   float confidence = 1.0f;
   // The hand-written scanner of this exact pattern, if the engine has one (null: plain search).
   const RuleScanner* scanner = nullptr;
+  // "secret:<id>", which the candidates view: the set's rules stay in place while it lives (moving
+  // the set moves the vector's buffer, not the rules).
+  std::string label;
+  EntityKind entity_kind;  // SECRET_<KIND>
 };
 
 // The rules in file order (the order in which they run), and a prefilter that finds in one pass
@@ -57,8 +61,11 @@ const SecretRuleSet& force_secret_rules();
 std::string_view secrets_name();
 
 // Every match of every rule, in rule order then match order, without overlap within a rule. A
-// match whose reported group is absent or empty is skipped. Never fails; no alerts.
+// match whose reported group is absent or empty is skipped. Never fails; no alerts. The
+// candidates' labels view the rules: `rules` must outlive them.
 DetectorOutput detect_secrets(const SecretRuleSet& rules, std::string_view text);
+// Appends the same candidates to `out`.
+void detect_secrets(const SecretRuleSet& rules, std::string_view text, std::vector<Candidate>& out);
 
 // detect_secrets with only the rules whose flag in `selected` (one per rule, in rule order) is set.
 DetectorOutput detect_selected_secrets(const SecretRuleSet& rules, std::string_view text,

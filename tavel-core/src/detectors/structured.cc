@@ -86,20 +86,23 @@ std::string_view structured_name() { return "structured"; }
 
 DetectorOutput detect_structured(std::string_view text) {
   DetectorOutput output;
-  const StructuredStarts starts(text);
-  scan_key_value(starts, kPasswordKey, KindTag::kPassword, "password", 1.0f, output.candidates);
-  scan_key_value(starts, kCliPassword, KindTag::kPassword, "cli_option", 1.0f, output.candidates);
-  scan_key_value(starts, kUsernameKey, KindTag::kUsername, "username", 0.8f, output.candidates);
-  scan_host_keys(starts, output.candidates);
-  scan_jdbc_urls(starts, output.candidates);
+  detect_structured(text, output.candidates);
   return output;
 }
 
+void detect_structured(std::string_view text, std::vector<Candidate>& out) {
+  const StructuredStarts starts(text);
+  scan_key_value(starts, kPasswordKey, KindTag::kPassword, "structured:password", 1.0f, out);
+  scan_key_value(starts, kCliPassword, KindTag::kPassword, "structured:cli_option", 1.0f, out);
+  scan_key_value(starts, kUsernameKey, KindTag::kUsername, "structured:username", 0.8f, out);
+  scan_host_keys(starts, out);
+  scan_jdbc_urls(starts, out);
+}
+
 void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
-                    const EntityKind& kind, std::string_view name, float confidence,
+                    const EntityKind& kind, std::string_view label, float confidence,
                     std::vector<Candidate>& out) {
   const std::string_view text = starts.text();
-  const std::string label = "structured:" + std::string(name);
   for_each_structured_match(pattern, starts, true, [&](const PatternMatch& match) {
     const std::optional<Span>& value = match.groups[0];
     if (!value || is_template_value(slice(text, *value))) return;

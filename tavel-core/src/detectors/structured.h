@@ -20,11 +20,14 @@ std::string_view structured_name();
 // Passwords (key then command-line option), user names, host keys and JDBC hosts, in that order.
 // Never fails; no alerts.
 DetectorOutput detect_structured(std::string_view text);
+// Appends the same candidates to `out`.
+void detect_structured(std::string_view text, std::vector<Candidate>& out);
 
-// Appends a candidate "structured:<name>" of `kind` over capture group 1 of each successive match
-// of `pattern` in the text of `starts`, unless the group took no part or holds a template value.
+// Appends a candidate labelled `label` ("structured:<name>", static text) of `kind` over capture
+// group 1 of each successive match of `pattern` in the text of `starts`, unless the group took no
+// part or holds a template value.
 void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
-                    const EntityKind& kind, std::string_view name, float confidence,
+                    const EntityKind& kind, std::string_view label, float confidence,
                     std::vector<Candidate>& out);
 
 // True when `value` is no real value: blank, a template ("${…}", "$(…)", "%(…)", "{{…}}", or

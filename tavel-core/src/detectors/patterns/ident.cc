@@ -40,7 +40,7 @@ bool has_e164_digit_count(std::string_view text, Span span) {
 void add_path_user(const PatternRule& rule, std::string_view text, Span user,
                    std::vector<Candidate>& out) {
   if (is_generic_account(span_text(text, user))) return;
-  add_pattern_candidate(rule.name, rule.kind, rule.confidence, user, out);
+  add_pattern_candidate(rule.label, rule.kind, rule.confidence, user, out);
 }
 
 void collect_home_path_users(const CompiledRule& compiled, const ScanText& scan,

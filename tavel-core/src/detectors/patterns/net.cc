@@ -16,8 +16,8 @@
 namespace tavel {
 namespace {
 
-constexpr std::string_view kUserinfoLabel = "url_userinfo";
-constexpr std::string_view kHostLabel = "url_host";
+constexpr std::string_view kUserinfoLabel = "regex:url_userinfo";
+constexpr std::string_view kHostLabel = "regex:url_host";
 constexpr std::size_t kMaxIpv4Length = 15;
 
 struct NetRules {

@@ -30,6 +30,7 @@ inline constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
 inline constexpr LiteralHint kUrlHint{"://", 2, 21, kSchemeBytes};
 
 inline constexpr PatternRule kCidr4{"cidr4",
+                                    "regex:cidr4",
                                     R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})",
                                     KindTag::kCidr,
                                     1.0f,
@@ -38,6 +39,7 @@ inline constexpr PatternRule kCidr4{"cidr4",
                                     {"/", 7, 51, kIpv4Bytes, true},
                                     scan_cidr4};
 inline constexpr PatternRule kCidr6{"cidr6",
+                                    "regex:cidr6",
                                     R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
                                     KindTag::kCidr,
                                     1.0f,
@@ -46,6 +48,7 @@ inline constexpr PatternRule kCidr6{"cidr6",
                                     {"/", 2, 39, kIpv6Bytes},
                                     scan_cidr6};
 inline constexpr PatternRule kIpv4{"ipv4",
+                                   "regex:ipv4",
                                    R"(\d{1,3}(?:\.\d{1,3}){3})",
                                    KindTag::kIpv4,
                                    1.0f,
@@ -54,6 +57,7 @@ inline constexpr PatternRule kIpv4{"ipv4",
                                    {".", 1, 12, kDigitBytes, true},
                                    scan_ipv4};
 inline constexpr PatternRule kIpv6{"ipv6",
+                                   "regex:ipv6",
                                    R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
                                    KindTag::kIpv6,
                                    1.0f,
@@ -63,6 +67,7 @@ inline constexpr PatternRule kIpv6{"ipv6",
                                    scan_ipv6};
 inline constexpr PatternRule kEmail{
     "email",
+    "regex:email",
     R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
     KindTag::kEmail,
     1.0f,
@@ -72,6 +77,7 @@ inline constexpr PatternRule kEmail{
     scan_email};
 inline constexpr PatternRule kDomain{
     "domain",
+    "regex:domain",
     R"([A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
     KindTag::kDomain,
     0.9f,
@@ -80,6 +86,7 @@ inline constexpr PatternRule kDomain{
     {".", 1, 63, kLabelBytes},
     scan_domain};
 inline constexpr PatternRule kMac{
-    "mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f, U":-", {}, scan_mac};
+    "mac", "regex:mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f, U":-",
+    {},    scan_mac};
 
 }  // namespace tavel

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace tavel {
 
@@ -16,18 +15,6 @@ void require_compiled(const Pattern& pattern, std::string_view name) {
   std::fprintf(stderr, "embedded pattern %.*s does not compile: %s\n",
                static_cast<int>(name.size()), name.data(), pattern.error().c_str());
   std::abort();
-}
-
-void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
-                           std::vector<Candidate>& out) {
-  constexpr std::string_view kPrefix = "regex:";
-  Candidate& candidate = out.emplace_back();
-  candidate.detector.reserve(kPrefix.size() + name.size());
-  candidate.detector.append(kPrefix).append(name);
-  candidate.kind = std::move(kind);
-  candidate.start = span.start;
-  candidate.end = span.end;
-  candidate.confidence = confidence;
 }
 
 }  // namespace tavel

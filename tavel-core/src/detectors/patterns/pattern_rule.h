@@ -15,7 +15,8 @@
 namespace tavel {
 
 struct PatternRule {
-  std::string_view name;     // the candidates' label is "regex:{name}"
+  std::string_view name;
+  std::string_view label;    // the candidates' label, "regex:{name}"
   std::string_view pattern;  // dialect text, compiled once
   KindTag kind;
   float confidence;
@@ -43,9 +44,16 @@ class CompiledRule {
 // Aborts with the pattern's name (never any analysed text) when `pattern` did not compile.
 void require_compiled(const Pattern& pattern, std::string_view name);
 
-// Appends the candidate "regex:{name}" over `span`.
-void add_pattern_candidate(std::string_view name, EntityKind kind, float confidence, Span span,
-                           std::vector<Candidate>& out);
+// Appends the candidate labelled `label` (static text) over `span`.
+inline void add_pattern_candidate(std::string_view label, KindTag kind, float confidence, Span span,
+                                  std::vector<Candidate>& out) {
+  Candidate& candidate = out.emplace_back();
+  candidate.detector = label;
+  candidate.kind.tag = kind;
+  candidate.start = span.start;
+  candidate.end = span.end;
+  candidate.confidence = confidence;
+}
 
 // Calls `visit(span)` for the successive matches `scanner` finds for `pattern`, as the pattern's
 // for_each_match would (a scanned pattern never matches the empty string, so each search resumes
@@ -83,7 +91,7 @@ void collect_matches(const CompiledRule& compiled, const ScanText& scan, const K
   const std::string_view text = scan.text();
   for_each_rule_match(compiled, scan, [&](Span span) {
     if (accept(text, span) && is_word_boundary(text, span.start, span.end, rule.boundary_extras)) {
-      add_pattern_candidate(rule.name, rule.kind, rule.confidence, span, out);
+      add_pattern_candidate(rule.label, rule.kind, rule.confidence, span, out);
     }
   });
 }

@@ -14,15 +14,32 @@ KindSet kind_set(std::initializer_list<KindTag> tags) {
   return set;
 }
 
+namespace {
+
+// Technical text carries a pattern value every 70 bytes or so: a list reserved for one per this
+// many bytes rarely regrows, and its unused end is never touched.
+constexpr std::size_t kBytesPerCandidate = 64;
+
+void detect_kinds(std::string_view text, const KindSet& kinds, std::vector<Candidate>& out) {
+  const ScanText scan(text);
+  detect_network(scan, kinds, out);
+  detect_identities(scan, kinds, out);
+}
+
+}  // namespace
+
 DetectorOutput detect_patterns(std::string_view text) {
   return detect_patterns_of_kinds(text, KindSet().set());
 }
 
+void detect_patterns(std::string_view text, std::vector<Candidate>& out) {
+  detect_kinds(text, KindSet().set(), out);
+}
+
 DetectorOutput detect_patterns_of_kinds(std::string_view text, const KindSet& kinds) {
   DetectorOutput output;
-  const ScanText scan(text);
-  detect_network(scan, kinds, output.candidates);
-  detect_identities(scan, kinds, output.candidates);
+  output.candidates.reserve(text.size() / kBytesPerCandidate);
+  detect_kinds(text, kinds, output.candidates);
   return output;
 }
 

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "tavel/types.h"
 
@@ -24,6 +25,8 @@ KindSet kind_set(std::initializer_list<KindTag> tags);
 // order found (pattern by pattern, matches left to right), no alerts, status complete. Spans are
 // byte offsets into `text`. Never fails.
 DetectorOutput detect_patterns(std::string_view text);
+// Appends the same candidates to `out`.
+void detect_patterns(std::string_view text, std::vector<Candidate>& out);
 
 // The same, running only the patterns that can propose a kind of `kinds`: the candidates of those
 // kinds are exactly those of detect_patterns, for less work. The URL pattern runs when a kind of

@@ -12,7 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavel {
 namespace {
@@ -75,6 +81,44 @@ bool is_scheme_byte(char c) { return in(kSchemeBytes, c); }
 bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Calls `record(position)`, in ascending order, for every byte of the text's leading 64-byte
+// blocks that is one of `bytes` (at most four); returns where the blocks end. Sixteen bytes are
+// compared at once where the processor can.
+template <typename Record>
+std::size_t for_each_byte_in_blocks(std::string_view text, std::string_view bytes,
+                                    Record&& record) {
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kLanes = 4;
+  const std::size_t blocks_end = text.size() - text.size() % kBlock;
+#if defined(__SSE2__)
+  __m128i wanted[kLanes];
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    wanted[k] = _mm_set1_epi8(bytes[std::min(k, bytes.size() - 1)]);
+  }
+  for (std::size_t block = 0; block < blocks_end; block += kBlock) {
+    std::uint64_t hits = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      const __m128i bytes16 =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block + 16 * lane));
+      __m128i equal = _mm_cmpeq_epi8(bytes16, wanted[0]);
+      for (std::size_t k = 1; k < kLanes; ++k) {
+        equal = _mm_or_si128(equal, _mm_cmpeq_epi8(bytes16, wanted[k]));
+      }
+      const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(equal));
+      hits |= static_cast<std::uint64_t>(mask) << (16 * lane);
+    }
+    for (; hits != 0; hits &= hits - 1) {
+      record(block + static_cast<std::size_t>(std::countr_zero(hits)));
+    }
+  }
+  return blocks_end;
+#else
+  static_cast<void>(bytes);
+  static_cast<void>(record);
+  return 0;
+#endif
+}
 
 // kAsk: a non-ASCII character may belong to the class (an Nd digit, a URL character).
 enum class Step { kNo, kYes, kAsk };
@@ -231,22 +275,35 @@ bool scan_dotted_quads(const Pattern& pattern, const ScanText& scan, std::size_t
 ScanText::ScanText(std::string_view text, bool index_separators)
     : text_(text), indexed_(index_separators && text.size() <= UINT32_MAX) {}
 
-void ScanText::seek(Occurrences& occurrences, char c, std::size_t from) const {
-  std::vector<std::uint32_t>& positions = occurrences.positions;
-  if (!occurrences.found) {
+void ScanText::index_group(std::string_view group) const {
+  const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
+  const std::size_t first_slot = kIndexedBytes.find(group);
+  const auto slots = std::span(indexed_bytes_).subspan(first_slot, group.size());
+  // Room for the most at once: only the pages filled are touched, and no regrowth copies. A list
+  // that would outgrow it stays full until the pass ends, then gives way to direct searches.
+  for (Occurrences& occurrences : slots) {
     occurrences.found = true;
-    const std::size_t most = std::max(kMinIndexCapacity, text_.size() / kIndexShare);
-    // Room for the most at once: only the pages filled are touched, and no regrowth copies.
-    positions.reserve(most);
-    for (std::size_t at = text_.find(c); at != npos; at = text_.find(c, at + 1)) {
-      if (positions.size() == most) {
-        occurrences.dense = true;
-        positions = {};
-        return;
-      }
-      positions.push_back(static_cast<std::uint32_t>(at));
-    }
+    occurrences.positions.reserve(most);
   }
+  const auto record = [&](std::size_t at) {
+    Occurrences& occurrences = indexed_bytes_[static_cast<std::size_t>(indexed_slot(text_[at]))];
+    if (occurrences.positions.size() < most) {
+      occurrences.positions.push_back(static_cast<std::uint32_t>(at));
+    } else {
+      occurrences.dense = true;
+    }
+  };
+  const std::size_t blocks_end = for_each_byte_in_blocks(text_, group, record);
+  for (std::size_t at = blocks_end; at < text_.size(); ++at) {
+    if (group.find(text_[at]) != std::string_view::npos) record(at);
+  }
+  for (Occurrences& occurrences : slots) {
+    if (occurrences.dense) occurrences.positions = {};
+  }
+}
+
+void ScanText::seek(Occurrences& occurrences, std::size_t from) {
+  const std::vector<std::uint32_t>& positions = occurrences.positions;
   occurrences.cursor = static_cast<std::size_t>(
       std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
 }
@@ -407,7 +464,7 @@ bool scan_uuid(const Pattern&, const ScanText& scan, std::size_t pos, Span& matc
 
 bool scan_phone_fr(const Pattern& pattern, const ScanText& scan, std::size_t pos, Span& match) {
   const std::string_view text = scan.text();
-  for (std::size_t zero = text.find('0', pos); zero != npos; zero = text.find('0', zero + 1)) {
+  for (std::size_t zero = scan.find('0', pos); zero != npos; zero = scan.find('0', zero + 1)) {
     const char second = byte_at(text, zero + 1);
     if (second < '1' || second > '9') continue;
     // Each group takes its separator when one stands there: without it a digit would have to.

@@ -18,12 +18,14 @@
 
 namespace tavel {
 
-// A text to scan, with the positions of the separator bytes several scanners walk ('.', ':', '-'
-// and '/'). On technical text these bytes stand a few dozen bytes apart, so a library search per
-// occurrence and per scanner cost more than the scanners' own work: each byte's positions are
-// found once, on first use, and shared (unless a byte is so frequent that its list would weigh
-// more than an eighth of the text: that byte is then searched directly). One per detector run: not
-// safe to share between threads (the lookups keep a cursor per byte).
+// A text to scan, with the positions of the bytes several scanners walk: the separators '.', ':',
+// '-' and '/', and the '0' that opens a French number. On technical text these bytes stand a few
+// dozen bytes apart, so a library search per occurrence and per scanner cost more than the
+// scanners' own work: the four separators' positions are found together in one pass, on the first
+// lookup of any of them, the zeros' in another on their first lookup, and shared (except a byte so
+// frequent that its list would weigh more than an eighth of the text: that byte is then searched
+// directly). One per detector run: not safe to share between threads (the lookups keep a cursor
+// per byte).
 class ScanText {
  public:
   // `index_separators` = false searches the text directly, as texts beyond 4 GiB always are.
@@ -34,14 +36,14 @@ class ScanText {
   // The position of the first byte `c` at or after `from`, or npos: what text().find(c, from)
   // gives. Walking forward costs a step per occurrence passed.
   std::size_t find(char c, std::size_t from) const {
-    const int slot = separator_slot(c);
+    const int slot = indexed_slot(c);
     if (slot < 0 || !indexed_) return text_.find(c, from);
-    Occurrences& occurrences = separators_[static_cast<std::size_t>(slot)];
-    if (!occurrences.found ||
-        (occurrences.cursor > 0 && occurrences.positions[occurrences.cursor - 1] >= from)) {
-      seek(occurrences, c, from);
-    }
+    Occurrences& occurrences = indexed_bytes_[static_cast<std::size_t>(slot)];
+    if (!occurrences.found) index_group(slot == kZeroSlot ? kZeroGroup : kSeparatorGroup);
     if (occurrences.dense) return text_.find(c, from);
+    if (occurrences.cursor == 0 || occurrences.positions[occurrences.cursor - 1] >= from) {
+      seek(occurrences, from);
+    }
     const std::vector<std::uint32_t>& positions = occurrences.positions;
     std::size_t k = occurrences.cursor;
     while (k < positions.size() && positions[k] < from) ++k;
@@ -57,28 +59,34 @@ class ScanText {
     std::size_t cursor = 0;  // where the last lookup stopped
   };
 
-  // The slot of an indexed separator byte, or -1.
-  static constexpr int separator_slot(char c) {
-    switch (c) {
-      case '.':
-        return 0;
-      case ':':
-        return 1;
-      case '-':
-        return 2;
-      case '/':
-        return 3;
-      default:
-        return -1;
-    }
-  }
+  // The bytes indexed together, each at the slot of its place in `kIndexedBytes`.
+  static constexpr std::string_view kIndexedBytes = ".:-/0";
+  static constexpr std::string_view kSeparatorGroup = kIndexedBytes.substr(0, 4);
+  static constexpr std::string_view kZeroGroup = kIndexedBytes.substr(4);
+  static constexpr int kZeroSlot = 4;
 
-  // Finds the byte's positions on first use, and moves the cursor back for a lookup behind it.
-  void seek(Occurrences& occurrences, char c, std::size_t from) const;
+  // Each byte's slot, or -1: one load where a chain of comparisons would mispredict, as the
+  // bytes found one after the other fall in no predictable order.
+  static constexpr std::array<std::int8_t, 256> kSlots = [] {
+    std::array<std::int8_t, 256> slots{};
+    slots.fill(-1);
+    for (std::size_t slot = 0; slot < kIndexedBytes.size(); ++slot) {
+      slots[static_cast<unsigned char>(kIndexedBytes[slot])] = static_cast<std::int8_t>(slot);
+    }
+    return slots;
+  }();
+
+  // The slot of an indexed byte, or -1.
+  static constexpr int indexed_slot(char c) { return kSlots[static_cast<unsigned char>(c)]; }
+
+  // Finds the positions of the bytes of `group` (at most four) in one pass.
+  void index_group(std::string_view group) const;
+  // Moves the cursor to the first position at or after `from`, by binary search.
+  static void seek(Occurrences& occurrences, std::size_t from);
 
   std::string_view text_;
   bool indexed_;
-  mutable std::array<Occurrences, 4> separators_;
+  mutable std::array<Occurrences, kIndexedBytes.size()> indexed_bytes_;
 };
 
 // Sets `match` to the first match of `pattern` that starts at or after `pos` and returns true, or
