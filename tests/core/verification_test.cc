@@ -270,7 +270,7 @@ TEST(VerifyRendered, SecretsAllowedOrSubstituted) {
   const RenderedText rendered = render_around("AKIAABCDEFGHIJKLMNOP ", "x", "xoxb-1234567890",
                                               " AKIAQRSTUVWXYZ234567", input);
   SessionMapping mapping;
-  mapping.reverse_table.try_emplace(WipedString("xoxb-1234567890"), WipedString(""));
+  mapping.reverse_table.try_emplace("xoxb-1234567890", "");
   Allowlist allowlist;
   allowlist.exact.emplace("akiaabcdefghijklmnop");
   expect_same_alerts(rendered, input, mapping, allowlist);
