@@ -192,8 +192,8 @@ std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> c
 std::vector<InputSecret> verified_secret_matches(std::span<const Candidate> candidates,
                                                  const SecretRuleSet& rules) {
   const std::vector<bool> local = word_local_rules(rules);
-  std::vector<std::string> labels;
-  for (const SecretRule& rule : rules.rules) labels.push_back("secret:" + rule.id);
+  std::vector<std::string_view> labels;
+  for (const SecretRule& rule : rules.rules) labels.push_back(rule.label);
   std::vector<InputSecret> matches;
   for (const Candidate& candidate : candidates) {
     const auto label = std::find(labels.begin(), labels.end(), candidate.detector);

@@ -162,13 +162,12 @@ TEST(TextScan, SearchesMatchPlainLoops) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const std::string_view view(text);
     for (std::size_t from = 0; from <= text.size() + 1; ++from) {
-      std::size_t pair = kNone, folded_pair = kNone, separator = kNone, either = kNone;
+      std::size_t pair = kNone, separator = kNone, either = kNone;
       for (std::size_t i = text.size(); i-- > from;) {
         const char c = text[i];
         if (c == 'a' || c == 'K') either = i;
         if (i + 1 < text.size()) {
           if (c == 'z' && text[i + 1] == 'a') pair = i;
-          if ((c | 0x20) == 'z' && (text[i + 1] | 0x20) == 'a') folded_pair = i;
         }
         if (i > 0 && (c == ':' || c == '=')) {
           const auto before = static_cast<unsigned char>(text[i - 1]);
@@ -178,17 +177,11 @@ TEST(TextScan, SearchesMatchPlainLoops) {
           }
         }
       }
-      ASSERT_EQ(find_pair(view, from, 'z', 'a', false), pair) << round << " " << from;
-      ASSERT_EQ(find_pair(view, from, 'z', 'a', true), folded_pair) << round << " " << from;
+      ASSERT_EQ(find_pair(view, from, 'z', 'a'), pair) << round << " " << from;
       ASSERT_EQ(find_separator_after(view, from, ':', '=', "ynt"), separator) << round;
       ASSERT_EQ(find_either(view, from, 'a', 'K'), either) << round << " " << from;
       ASSERT_EQ(find_literal(view, from, "zaK", 0), view.find("zaK", from)) << round;
       ASSERT_EQ(find_literal(view, from, "K", 0), view.find("K", from)) << round;
-      std::size_t folded = kNone;
-      for (std::size_t i = from; i + 3 <= text.size() && folded == kNone; ++i) {
-        if (folded_equal(view, i, "zab")) folded = i;
-      }
-      ASSERT_EQ(find_folded_literal(view, from, "zab", 1), folded) << round;
     }
   }
 }

@@ -47,7 +47,7 @@ std::size_t find_literal(std::string_view text, std::size_t from, std::string_vi
   const std::size_t last = text.size() - literal.size() + probe;
   const bool pair = probe + 1 < literal.size();
   for (std::size_t at = from + probe; at <= last; ++at) {
-    at = pair ? find_pair(text, at, literal[probe], literal[probe + 1], false)
+    at = pair ? find_pair(text, at, literal[probe], literal[probe + 1])
               : find_either(text, at, literal[probe], literal[probe]);
     if (at == kNone || at > last) return kNone;
     if (text.compare(at - probe, literal.size(), literal) == 0) return at - probe;
@@ -55,34 +55,19 @@ std::size_t find_literal(std::string_view text, std::size_t from, std::string_vi
   return kNone;
 }
 
-std::size_t find_folded_literal(std::string_view text, std::size_t from, std::string_view lower,
-                                std::size_t probe) {
-  assert(probe + 1 < lower.size());
-  if (lower.size() > text.size()) return kNone;
-  const std::size_t last = text.size() - lower.size() + probe;
-  for (std::size_t at = from + probe; at <= last; ++at) {
-    at = find_pair(text, at, lower[probe], lower[probe + 1], true);
-    if (at == kNone || at > last) return kNone;
-    if (folded_equal(text, at - probe, lower)) return at - probe;
-  }
-  return kNone;
-}
-
-std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, bool folded) {
-  const char fold = folded ? 0x20 : 0;
+std::size_t find_pair(std::string_view text, std::size_t from, char a, char b) {
   const std::size_t size = text.size();
   std::size_t at = from;
 #if defined(__SSE2__)
-  const __m128i want_a = _mm_set1_epi8(static_cast<char>(a | fold));
-  const __m128i want_b = _mm_set1_epi8(static_cast<char>(b | fold));
-  const __m128i fold_bits = _mm_set1_epi8(fold);
+  const __m128i want_a = _mm_set1_epi8(a);
+  const __m128i want_b = _mm_set1_epi8(b);
   // 64 bytes a step: a pair at i is `a` at i with `b` at i + 1, the byte after the block included.
   for (; at + 65 <= size; at += 64) {
     std::uint64_t firsts = 0;
     std::uint64_t seconds = 0;
     for (std::size_t k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * k)), fold_bits);
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * k));
       firsts |= static_cast<std::uint64_t>(
                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_a))))
                 << (16 * k);
@@ -90,13 +75,13 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, b
                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want_b))))
                  << (16 * k);
     }
-    const std::uint64_t next = (text[at + 64] | fold) == (b | fold) ? 1 : 0;
+    const std::uint64_t next = text[at + 64] == b ? 1 : 0;
     const std::uint64_t pairs = firsts & ((seconds >> 1) | (next << 63));
     if (pairs != 0) return at + static_cast<std::size_t>(__builtin_ctzll(pairs));
   }
 #endif
   for (; at + 1 < size; ++at) {
-    if ((text[at] | fold) == (a | fold) && (text[at + 1] | fold) == (b | fold)) return at;
+    if (text[at] == a && text[at + 1] == b) return at;
   }
   return kNone;
 }

@@ -14,11 +14,6 @@ namespace tavel {
 std::size_t find_literal(std::string_view text, std::size_t from, std::string_view literal,
                          std::size_t probe);
 
-// The same for `lower`, a lower-case ASCII literal of at least two bytes (`probe` + 1 among them),
-// compared in any ASCII case.
-std::size_t find_folded_literal(std::string_view text, std::size_t from, std::string_view lower,
-                                std::size_t probe);
-
 // True when `text` holds `literal` at `at` (false past the end).
 bool holds_at(std::string_view text, std::size_t at, std::string_view literal);
 
@@ -29,9 +24,7 @@ bool folded_equal(std::string_view text, std::size_t at, std::string_view lower)
 std::size_t find_either(std::string_view text, std::size_t from, char a, char b);
 
 // The first position i at or after `from` where text[i] is `a` and text[i + 1] is `b`, or npos.
-// `folded` compares both bytes with bit 0x20 set (both cases of a letter, and a few other bytes:
-// callers check what they find).
-std::size_t find_pair(std::string_view text, std::size_t from, char a, char b, bool folded);
+std::size_t find_pair(std::string_view text, std::size_t from, char a, char b);
 
 // The first position i at or after `from` where text[i] is `a` or `b` and the byte before could end
 // a word of `last_letters` (one to kMaxLastLetters lower-case ASCII letters, in either case) or a
