@@ -21,6 +21,7 @@
 #include <string>
 
 #include "corpus.h"
+#include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
 
@@ -61,6 +62,8 @@ double max_rss_megabytes() {
 // Builds the compiled patterns, rule set and tables, which every later run shares, so that the
 // measured runs hold only their own work and memory.
 void warm_up() {
+  // The application's own heap policy, so the runs measured are the runs it makes.
+  tavel::keep_heap_between_runs();
   tavel::Session session = std::move(tavel::create_session({}).value());
   tavel::anonymize_text(session, {corpus(1 << 16), {}, {}}, nullptr);
 }

@@ -1,3 +1,7 @@
 #include "startup/run_application.h"
+#include "tavel/heap_policy.h"
 
-int main() { tavel::run_application(); }
+int main() {
+  tavel::keep_heap_between_runs();
+  tavel::run_application();
+}
