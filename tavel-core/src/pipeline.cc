@@ -127,11 +127,11 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     const std::uint32_t source_end = input_units.position(candidate.end);
     const std::uint32_t start = output_units.position(segment.out_start);
     const std::uint32_t end = output_units.position(segment.out_end);
-    // Built in place from its fields: a default-built entity would be written twice over.
-    result.entities.emplace_back(
+    // Built from its fields: a default-built entity would be written twice over.
+    result.entities.push_back(Entity{
         std::string(id_text), std::move(candidate.kind), source_start, source_end, start, end,
         std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
-        std::string(candidate.detector), candidate.confidence);
+        std::string(candidate.detector), candidate.confidence});
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
     session.reveal_table.try_emplace(id_text, original);

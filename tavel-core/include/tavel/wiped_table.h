@@ -150,8 +150,10 @@ class BasicWipedTable {
   std::optional<Entry> find(std::string_view key) const requires(kKeyParts == 1) {
     return find(Key{key});
   }
+  // Templates, so that instantiating a one-part table leaves them out (clang 14 would not).
+  template <std::size_t Parts = kKeyParts>
   std::optional<Entry> find(std::string_view label, std::string_view key) const
-      requires(kKeyParts == 2) {
+      requires(Parts == 2) {
     return find(Key{label, key});
   }
   bool contains(std::string_view key) const requires(kKeyParts == 1) {
@@ -170,8 +172,9 @@ class BasicWipedTable {
                                      std::string_view value) requires(kKeyParts == 1) {
     return try_emplace(Key{key}, value);
   }
+  template <std::size_t Parts = kKeyParts>
   std::pair<Entry, bool> try_emplace(std::string_view label, std::string_view key,
-                                     std::string_view value) requires(kKeyParts == 2) {
+                                     std::string_view value) requires(Parts == 2) {
     return try_emplace(Key{label, key}, value);
   }
 
