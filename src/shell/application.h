@@ -37,8 +37,8 @@ using SetupHook = std::function<Result<Unit, std::string>(App& app)>;
 
 // Receives every command call of the page on the main thread, one at a time: the next call is
 // handed over only once this one has answered. `args_json` is the JSON text of the arguments
-// object ("{}" when the page passed none). A name the handler leaves unanswered is refused (see
-// Responder).
+// object ("{}" when the page passed none), well-formed with every string valid UTF-8. A name the
+// handler leaves unanswered is refused (see Responder).
 using CommandHandler =
     std::function<void(std::string name, std::string args_json, Responder responder)>;
 

@@ -6,6 +6,7 @@
 
 #include "shell/main_thread.h"
 #include "shell/page_scheme.h"
+#include "shell/surrogate_escapes.h"
 
 namespace tavel::embedded {
 extern const std::string_view bridge_script;
@@ -16,24 +17,41 @@ namespace {
 
 constexpr char kHandlerName[] = "tavel";
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    char* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
-  g_object_unref(value);
+// The JSON text of `value`, every string in it well-formed (see surrogate_escapes.h); nothing
+// when the value has no JSON form (a function, a BigInt, a cycle).
+std::optional<std::string> json_text(JSCValue* value) {
+  char* json = jsc_value_to_json(value, 0);
+  if (json == nullptr) return std::nullopt;
+  std::string text = replace_unpaired_surrogate_escapes(json);
+  g_free(json);
   return text;
 }
 
 std::optional<std::string> json_property(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
-  char* json = jsc_value_to_json(value, 0);
+  std::optional<std::string> text = json_text(value);
+  g_object_unref(value);
+  return text;
+}
+
+// A string property as UTF-8, read back from its repaired JSON text so that an unpaired surrogate
+// reads as U+FFFD (a direct conversion would stop there) and a zero character stays.
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
   std::optional<std::string> text;
-  if (json != nullptr) text = json;
-  g_free(json);
+  if (jsc_value_is_string(value)) {
+    if (const auto json = json_text(value)) {
+      JSCValue* repaired = jsc_value_new_from_json(jsc_value_get_context(value), json->c_str());
+      GBytes* bytes = jsc_value_to_string_as_bytes(repaired);
+      if (bytes != nullptr) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        text.emplace(data == nullptr ? "" : data, size);
+        g_bytes_unref(bytes);
+      }
+      g_object_unref(repaired);
+    }
+  }
   g_object_unref(value);
   return text;
 }

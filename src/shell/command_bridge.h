@@ -3,10 +3,11 @@
 // The page calls invoke(cmd, args), defined by a user script placed at document start (user
 // scripts are exempt from the page's content-security policy). It posts {cmd, args} to a
 // script-message handler with reply; args reach the handler as JSON text written here, so it is
-// always well-formed. The reply resolves the page's promise with the result's JSON text, or
-// rejects it with the error text unchanged. Calls are queued and handed to
-// the command handler on the main thread one at a time: the next starts only after the current
-// one has answered, even if a command answered late or something spun a nested main loop.
+// always well-formed, and cmd as UTF-8; an unpaired surrogate in any string of either reads as
+// U+FFFD (see surrogate_escapes.h). The reply resolves the page's promise with the result's JSON
+// text, or rejects it with the error text unchanged. Calls are queued and handed to the command
+// handler on the main thread one at a time: the next starts only after the current one has
+// answered, even if a command answered late or something spun a nested main loop.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -32,7 +32,8 @@ ClipboardAccess clipboard_access(const ManagedState& state) {
 shell::CommandHandler command_handler(ManagedState& state) {
   return [&state](std::string name, std::string args_json, Responder responder) {
     CommandContext context{state.find<SharedAppState>(), clipboard_access(state)};
-    // The bridge writes the arguments as JSON itself, so they always parse.
+    // The bridge writes the arguments as JSON itself, every string valid UTF-8, so they always
+    // parse.
     const nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
     if (args.is_discarded()) shell::fatal("command arguments are not JSON");
     BridgeResponder answer(responder);
