@@ -12,6 +12,7 @@
 #include "settings/float_text.h"
 #include "settings/settings_records.h"
 #include "settings/toml_error_text.h"
+#include "settings/toml_nesting.h"
 #include "settings/value_messages.h"
 
 namespace tavel {
@@ -168,6 +169,12 @@ Result<toml::table, std::string> parse_toml(std::string_view text) {
 }  // namespace
 
 Result<TavelConfig, std::string> settings_from_toml(std::string_view text) {
+  if (const auto at = excessive_toml_nesting(text, kMaxTomlNesting)) {
+    return fail(toml_error_text(text, character_span_at(text, *at),
+                                "imbrication trop profonde : plus de " +
+                                    std::to_string(kMaxTomlNesting) +
+                                    " niveaux de tables et de tableaux"));
+  }
   Result<toml::table, std::string> root = parse_toml(text);
   if (!root) return fail(std::move(root.error()));
   TavelConfig config;

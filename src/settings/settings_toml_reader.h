@@ -16,8 +16,10 @@ namespace tavel {
 //
 // On failure returns the error text, lines ending with a line feed: "TOML parse error at line L,
 // column C", a gutter line, the source line, a caret line under the offending span, then the
-// message (a syntax message of the TOML parser, or one of the value messages such as "invalid
-// value: integer `-1`, expected u64"). Lines and columns count characters from 1, header included.
+// message (a syntax message of the TOML parser, one of the value messages such as "invalid
+// value: integer `-1`, expected u64", or "imbrication trop profonde : plus de 256 niveaux de
+// tables et de tableaux" for a text nesting deeper than kMaxTomlNesting, which the parser never
+// sees). Lines and columns count characters from 1, header included.
 Result<TavelConfig, std::string> settings_from_toml(std::string_view text);
 
 // An independent deep copy of the record.

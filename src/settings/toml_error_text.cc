@@ -28,6 +28,14 @@ std::size_t character_count(std::string_view utf8) {
 
 }  // namespace
 
+TextSpan character_span_at(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n') + 1;  // 0 when there is none
+  const auto line = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n') + 1);
+  const auto column = static_cast<std::uint32_t>(character_count(before.substr(line_start)) + 1);
+  return {line, column, line, column + 1};
+}
+
 std::string toml_error_text(std::string_view text, const TextSpan& span, std::string_view message) {
   const std::string line_number = std::to_string(span.line);
   const std::string line = lossy_utf8(source_line(text, span.line));

@@ -15,6 +15,9 @@ struct TextSpan {
   std::uint32_t end_column = 0;
 };
 
+// The span of the one character that starts at byte `offset` of `text`.
+TextSpan character_span_at(std::string_view text, std::size_t offset);
+
 // Five lines, each ending with a line feed:
 //   TOML parse error at line 9, column 27
 //     |

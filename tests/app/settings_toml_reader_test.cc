@@ -281,6 +281,39 @@ TEST(SettingsFromToml, SyntaxErrorsKeepTheParserMessageAndPosition) {
   }
 }
 
+// Tens of thousands of levels once made the parser overflow the stack: the application died at
+// every start, or on import. Such a text is refused before the parser sees it.
+TEST(SettingsFromToml, NestingTensOfThousandsDeepIsRefusedBeforeTheParser) {
+  const auto parts = [](std::size_t count) {
+    std::string out = "k";
+    for (std::size_t i = 1; i < count; ++i) out += ".k";
+    return out;
+  };
+  const std::string header(SETTINGS_FILE_HEADER);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string position;  // of the dot or bracket of the 257th level
+  } cases[] = {
+      {"dotted key of 40,000 parts", header + parts(40'000) + " = 1", "line 8, column 514"},
+      {"table header of 100,000 parts", header + "[" + parts(100'000) + "]", "line 8, column 513"},
+      {"array-of-tables header", "[[" + parts(100'000) + "]]", "line 1, column 512"},
+      {"dotted key in an inline table", "a = {" + parts(100'000) + " = 1}", "line 1, column 517"},
+      {"under a header", "[" + parts(200) + "]\n" + parts(100) + " = 1", "line 2, column 114"},
+  };
+  for (const auto& c : cases) {
+    Result<TavelConfig, std::string> config = settings_from_toml(c.text);
+    ASSERT_FALSE(config.ok()) << c.name;
+    EXPECT_TRUE(config.error().starts_with("TOML parse error at " + c.position + "\n"))
+        << c.name << ": " << config.error().substr(0, 60);
+    EXPECT_TRUE(config.error().ends_with(
+        "\nimbrication trop profonde : plus de 256 niveaux de tables et de tableaux\n"))
+        << c.name;
+  }
+  // 256 levels are read: the keys are unknown, so the defaults apply.
+  EXPECT_EQ(read_ok(parts(257) + " = 1\n[t." + parts(254) + "]\nx = [1]"), default_config());
+}
+
 TEST(SettingsFromToml, ShownSourceLinesAreValidUtf8) {
   Result<TavelConfig, std::string> config = settings_from_toml("base = \"\xff\xfe\"");
   ASSERT_FALSE(config.ok());

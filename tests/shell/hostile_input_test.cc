@@ -3,9 +3,15 @@
 // bridge or the real settings file, and checks the answers and that the process goes on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "startup/build_app_manifest.h"
+#include "startup/page_assets.h"
 #include "support/desktop_session.h"
 #include "support/webdriver.h"
 
@@ -72,6 +78,54 @@ TEST_F(HostileInputTest, LoneSurrogateFromThePageIsReadAsReplacementCharacter) {
   EXPECT_EQ(answers["unknown"]["error"], "commande inconnue : x\uFFFD");
   EXPECT_TRUE(answers["zero_in_name"].contains("error")) << "a name with a zero ran a command";
   expect_still_answering();
+}
+
+// A dotted key of `parts` parts, "k.k.…k".
+std::string dotted_key(std::size_t parts) {
+  std::string key = "k";
+  for (std::size_t i = 1; i < parts; ++i) key += ".k";
+  return key;
+}
+
+std::filesystem::path settings_file() {
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+         build_app_manifest(page_asset_table()).identifier / "settings.toml";
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr char kTooDeep[] =
+    "imbrication trop profonde : plus de 256 niveaux de tables et de tableaux";
+
+// 80 KB of dotted key parts once overflowed the TOML parser's stack at every start, and a table
+// header of 100,000 parts killed the running application through an import.
+TEST_F(HostileInputTest, SettingsNestedTensOfThousandsDeepNoLongerCrash) {
+  const std::string deep_file = dotted_key(40'000) + " = 1\n";
+  std::filesystem::create_directories(settings_file().parent_path());
+  std::ofstream(settings_file()) << deep_file;
+  open_page();
+  const json start = calls("return await call('get_settings');")["ok"];
+  const std::string warning = start["warning"];
+  EXPECT_TRUE(warning.starts_with("réglages illisibles (TOML parse error at line 1, column 514\n"))
+      << warning.substr(0, 80);
+  EXPECT_TRUE(warning.ends_with(std::string(kTooDeep) + "\n) : valeurs par défaut appliquées"))
+      << warning.substr(warning.size() - 120);
+  EXPECT_EQ(start["config"]["clipboard_clear_seconds"], 60);
+  EXPECT_EQ(read_file(settings_file()), deep_file) << "the rejected file was changed";
+
+  const json imported =
+      calls("return await call('import_settings', {tomlSource: " +
+            json("clipboard_clear_seconds = 5\n[" + dotted_key(100'000) + "]").dump() + "});");
+  const std::string error = imported["error"];
+  EXPECT_TRUE(error.starts_with("TOML invalide : TOML parse error at line 2, column 513\n"))
+      << error.substr(0, 80);
+  EXPECT_TRUE(error.ends_with(std::string(kTooDeep) + "\n"));
+  EXPECT_EQ(calls("return await call('get_settings');")["ok"]["config"]["clipboard_clear_seconds"],
+            60);
+  EXPECT_EQ(read_file(settings_file()), deep_file);
 }
 
 }  // namespace
