@@ -90,7 +90,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
   // Only the application's own page reaches the commands.
   const char* uri = webkit_web_view_get_uri(view_);
   if (uri == nullptr || !is_page_uri(uri)) {
-    reject(reply, "page not allowed");
+    reject(reply, "page non autorisée");
     return;
   }
   std::optional<std::string> name;
@@ -100,7 +100,7 @@ void CommandBridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) 
     args_json = json_property(message, "args");
   }
   if (!name || !args_json) {
-    reject(reply, "invalid command message");
+    reject(reply, "message de commande invalide");
     return;
   }
   pending_.push_back({std::move(*name), std::move(*args_json),

@@ -23,7 +23,7 @@ class BridgeResponder final : public CommandResponder {
 
 ClipboardAccess clipboard_access(const ManagedState& state) {
   ClipboardAccess access{state.find_shared<ClipboardService>(), {}};
-  if (!access.service) access.setup_error = "clipboard service not registered";
+  if (!access.service) access.setup_error = "service de presse-papiers non enregistré";
   return access;
 }
 

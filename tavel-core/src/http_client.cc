@@ -26,7 +26,7 @@ namespace {
 constexpr int kMaxRedirects = 5;
 constexpr std::size_t kMaxIdleConnections = 100;
 constexpr std::chrono::seconds kConnectTimeout{2};
-constexpr std::string_view kReadTimedOut = "timed out reading response";
+constexpr std::string_view kReadTimedOut = "délai de lecture de la réponse dépassé";
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,21 +52,21 @@ std::string origin_key(const RequestTarget& target) {
 std::string_view transport_error_text(httplib::Error error, bool timed_out) {
   switch (error) {
     case httplib::Error::Connection:
-      return "could not connect";
+      return "connexion impossible";
     case httplib::Error::ConnectionTimeout:
-      return "timed out connecting";
+      return "délai de connexion dépassé";
     case httplib::Error::Read:
-      return timed_out ? kReadTimedOut : "failed to read the response";
+      return timed_out ? kReadTimedOut : "lecture de la réponse impossible";
     case httplib::Error::Write:
-      return "failed to send the request";
+      return "envoi de la requête impossible";
     case httplib::Error::SSLConnection:
-      return "TLS handshake failed";
+      return "échec de la négociation TLS";
     case httplib::Error::SSLLoadingCerts:
-      return "could not load the trusted certificates";
+      return "chargement des certificats de confiance impossible";
     case httplib::Error::SSLServerVerification:
-      return "server certificate verification failed";
+      return "échec de la vérification du certificat du serveur";
     default:
-      return "request failed";
+      return "échec de la requête";
   }
 }
 
@@ -196,8 +196,9 @@ HttpResult HttpClient::send(Method method, std::string_view url, std::string bod
       return fail(HttpFailure{false, std::move(text)});
     };
     const auto target = parse_request_url(current);
-    if (!target) return failure("invalid URL");
-    if (!is_loopback_address(target->host)) return failure("refused: not a loopback address");
+    if (!target) return failure("URL invalide");
+    if (!is_loopback_address(target->host))
+      return failure("refusée : adresse hors de la boucle locale");
 
     const bool post = method == Method::kPost;
     std::optional<std::string> next;
@@ -214,7 +215,7 @@ HttpResult HttpClient::send(Method method, std::string_view url, std::string bod
     const int status = exchange.head->status;
     if (status >= 400) return failure("status code " + std::to_string(status));
     if (next) {
-      if (followed == kMaxRedirects) return failure("too many redirects");
+      if (followed == kMaxRedirects) return failure("trop de redirections");
       if (post) {
         method = Method::kGet;
         body.clear();

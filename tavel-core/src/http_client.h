@@ -32,8 +32,9 @@ struct HttpFailure {
   // failure). True: the head arrived but reading the body failed.
   bool reading_body = false;
   // For a status error "{url}: status code {n}", with " (redirected from {first url})" after
-  // redirects; transport failures read the same way with their own description. A read time-out
-  // inside the body is exactly "timed out reading response".
+  // redirects; transport failures read the same way with their own French description, such as
+  // "connexion impossible". A read time-out inside the body is exactly "délai de lecture de la
+  // réponse dépassé".
   std::string text;
 };
 

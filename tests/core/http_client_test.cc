@@ -167,7 +167,7 @@ TEST_F(HttpClientTest, FollowsAtMostFiveRedirects) {
   ASSERT_FALSE(six.ok());
   EXPECT_FALSE(six.error().reading_body);
   EXPECT_EQ(six.error().text,
-            url("/r5") + ": too many redirects (redirected from " + url("/r0") + ")");
+            url("/r5") + ": trop de redirections (redirected from " + url("/r0") + ")");
   EXPECT_EQ(server_.requests().size(), 6u + 6u);
 }
 
@@ -202,7 +202,8 @@ TEST_F(HttpClientTest, NothingIsSentToANonLoopbackAddress) {
 
   const auto direct = client_.get(outside.url() + "/api/tags");
   ASSERT_FALSE(direct.ok());
-  EXPECT_EQ(direct.error().text, outside.url() + "/api/tags: refused: not a loopback address");
+  EXPECT_EQ(direct.error().text,
+            outside.url() + "/api/tags: refusée : adresse hors de la boucle locale");
   EXPECT_TRUE(outside.requests().empty());
 }
 
@@ -224,7 +225,7 @@ TEST_F(HttpClientTest, RefusesUrlsThatWereNotPinned) {
   const auto answer = client_.get("http://localhost:" + std::to_string(server_.port()) + "/x");
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().text,
-            "http://localhost:" + std::to_string(server_.port()) + "/x: invalid URL");
+            "http://localhost:" + std::to_string(server_.port()) + "/x: URL invalide");
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -252,9 +253,9 @@ TEST_F(HttpClientTest, TellsFailuresBeforeTheHeadFromFailuresInTheBody) {
     std::string text;
   };
   const Case cases[] = {
-      {"/stall-head", false, url("/stall-head") + ": timed out reading response"},
-      {"/stall-body", true, "timed out reading response"},
-      {"/cut-body", true, "failed to read the response"},
+      {"/stall-head", false, url("/stall-head") + ": délai de lecture de la réponse dépassé"},
+      {"/stall-body", true, "délai de lecture de la réponse dépassé"},
+      {"/cut-body", true, "lecture de la réponse impossible"},
   };
   for (const Case& c : cases) {
     const auto answer = client_.get(url(c.path));
@@ -270,7 +271,7 @@ TEST(HttpClient, ReportsARefusedConnection) {
   const auto answer = HttpClient(kReadTimeout).get(url);
   ASSERT_FALSE(answer.ok());
   EXPECT_FALSE(answer.error().reading_body);
-  EXPECT_EQ(answer.error().text, url + ": could not connect");
+  EXPECT_EQ(answer.error().text, url + ": connexion impossible");
 }
 
 // Sets environment variables for one test and restores them after.
@@ -370,7 +371,7 @@ TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
   const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/api/tags";
   const auto answer = HttpClient(kReadTimeout).get(url);
   ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error().text, url + ": server certificate verification failed");
+  EXPECT_EQ(answer.error().text, url + ": échec de la vérification du certificat du serveur");
   EXPECT_EQ(server.requests(), 0);
 }
 

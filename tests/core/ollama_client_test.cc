@@ -392,10 +392,11 @@ TEST(ListModels, FailedExchangesAreUnavailableAndCutBodiesUnreadable) {
        CoreError::detector_unavailable("ollama", tags + ": status code 404")},
       {reply(500, "{}"), CoreError::detector_unavailable("ollama", tags + ": status code 500")},
       {stall_head(reply(200, "{}")),
-       CoreError::detector_unavailable("ollama", tags + ": timed out reading response")},
+       CoreError::detector_unavailable("ollama",
+                                       tags + ": délai de lecture de la réponse dépassé")},
       {stall_body_after(reply(200, R"({"models":[]})"), 3),
-       CoreError::detector_failed("ollama",
-                                  "réponse /api/tags illisible : timed out reading response")},
+       CoreError::detector_failed(
+           "ollama", "réponse /api/tags illisible : délai de lecture de la réponse dépassé")},
       {redirect_reply(302, "http://user@127.0.0.1:1/api/tags"),
        CoreError::detector_failed("ollama",
                                   "réponse /api/tags illisible : Failed to read JSON: EOF while "
@@ -415,7 +416,7 @@ TEST(ListModels, FailedExchangesAreUnavailableAndCutBodiesUnreadable) {
   const auto refused = list_models(new_ollama_client(nobody, 0).value());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(),
-            CoreError::detector_unavailable("ollama", nobody + "/api/tags: could not connect"));
+            CoreError::detector_unavailable("ollama", nobody + "/api/tags: connexion impossible"));
 }
 
 }  // namespace

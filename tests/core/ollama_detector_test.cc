@@ -220,8 +220,9 @@ TEST_F(OllamaDetectorTest, FailedExchangesEndTheWindowWithoutRetry) {
   const std::pair<ScriptedReply, std::string> cases[] = {
       {reply(404, "404 page not found"), chat_url() + ": status code 404"},
       {reply(500, "{}"), chat_url() + ": status code 500"},
-      {stall_head(chat_reply("{}")), chat_url() + ": timed out reading response"},
-      {stall_body_after(chat_reply("{}"), 4), unreadable + "timed out reading response"},
+      {stall_head(chat_reply("{}")), chat_url() + ": délai de lecture de la réponse dépassé"},
+      {stall_body_after(chat_reply("{}"), 4),
+       unreadable + "délai de lecture de la réponse dépassé"},
       {reply(200, R"({"model":"x"})"),
        unreadable + "Failed to read JSON: missing field `message` at line 1 column 13"},
       {reply(200, R"({"message":{"content":"{}"},"message":{}})"),
@@ -252,7 +253,7 @@ TEST(OllamaDetector, ARefusedConnectionFailsEachWindowOnce) {
   OllamaDetector detector(new_ollama_client(url, 0).value(), std::string(kModel), 12, 0, 2);
   const DetectorOutput output = detector.detect("Jean Dupont\nMarie Curie");
   const Alert refused{"d\u00e9tecteur ollama en \u00e9chec : " + url +
-                          "/api/chat: could not connect \u2014 extrait ignor\u00e9.",
+                          "/api/chat: connexion impossible \u2014 extrait ignor\u00e9.",
                       AlertCode::kModelTimeout};
   EXPECT_EQ(output.alerts, (std::vector<Alert>{refused, refused}));
   EXPECT_TRUE(output.candidates.empty());

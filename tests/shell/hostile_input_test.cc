@@ -80,6 +80,21 @@ TEST_F(HostileInputTest, LoneSurrogateFromThePageIsReadAsReplacementCharacter) {
   expect_still_answering();
 }
 
+TEST_F(HostileInputTest, MalformedCommandMessagesAreRefusedInFrench) {
+  open_page();
+  const json answers = calls(R"(
+    const post = async (message) => {
+      try {
+        return {ok: await window.webkit.messageHandlers.tavel.postMessage(message)};
+      } catch (e) { return {error: e.message}; }
+    };
+    return [await post({cmd: 1, args: {}}), await post({args: {}}), await post('app_info')];)");
+  for (const json& answer : answers) {
+    EXPECT_EQ(answer, json({{"error", "message de commande invalide"}}));
+  }
+  expect_still_answering();
+}
+
 // A dotted key of `parts` parts, "k.k.…k".
 std::string dotted_key(std::size_t parts) {
   std::string key = "k";
