@@ -3,9 +3,11 @@
 #include <cassert>
 #include <utility>
 
-#include "commands/command_errors.h"
-
 namespace tavel {
+
+std::string command_not_found_error(std::string_view command) {
+  return "commande inconnue : " + std::string(command);
+}
 
 Responder::Responder(std::string command, Sink sink)
     : command_(std::move(command)), sink_(std::move(sink)) {}

@@ -1,5 +1,6 @@
-// The answer channel of one command call from the page, free of any toolkit type so the command
-// dispatcher can be driven by tests with JSON in and out.
+// The answer channel of one command call from the page: the shell makes one per call, the
+// command dispatcher answers through it. Free of any toolkit type and of the commands, so the
+// shell owns it and tests drive the dispatcher with JSON in and out.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace tavel {
+
+// The refusal of a name that is no command: "commande inconnue : {name}".
+std::string command_not_found_error(std::string_view command);
 
 // A command answers exactly once: ok() with the JSON text of its result, or error() with the text
 // that rejects the page's call (the page sees exactly that text). A Responder released without an

@@ -2,10 +2,6 @@
 
 namespace tavel {
 
-std::string command_not_found_error(std::string_view command) {
-  return "commande inconnue : " + std::string(command);
-}
-
 std::string missing_argument_error(std::string_view command, std::string_view key) {
   return "argument « " + std::string(key) + " » manquant pour la commande " + std::string(command);
 }

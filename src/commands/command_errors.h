@@ -7,8 +7,6 @@
 
 namespace tavel {
 
-// The page asked for a name that is none of the fourteen commands.
-std::string command_not_found_error(std::string_view command);
 // A required argument key is absent.
 std::string missing_argument_error(std::string_view command, std::string_view key);
 // An argument is present but cannot be read; `message` is the JSON reader's.

@@ -1,17 +1,23 @@
+// The command table: each name with how its arguments are read and the body it runs. The bodies
+// live one per file; the table only reads arguments and answers.
 #include "commands/dispatcher.h"
 
 #include <functional>
 #include <unordered_map>
 
 #include "commands/anonymize.h"
+#include "commands/app_info.h"
 #include "commands/arguments.h"
 #include "commands/backend_commands.h"
 #include "commands/command_errors.h"
-#include "commands/json_out.h"
-#include "commands/restore.h"
+#include "commands/copy_output_command.h"
+#include "commands/exclude_value.h"
+#include "commands/new_session.h"
+#include "commands/restore_command.h"
+#include "commands/reveal_entity.h"
+#include "commands/session_size.h"
 #include "commands/settings_commands.h"
 #include "settings/settings_json.h"
-#include "tavel/text.h"
 
 namespace tavel {
 namespace {
@@ -39,137 +45,76 @@ class Arguments {
   const Json& args_;
 };
 
-using Body = std::function<CommandOutcome(CommandContext&, SharedAppState&, const Arguments&)>;
+using Command = std::function<CommandOutcome(CommandContext&, SharedAppState&, const Arguments&)>;
 
-// Reads one argument with `reader`, then runs `then` on it; an argument error is the answer.
-template <typename T, typename Then>
-CommandOutcome with_argument(const Arguments& args, std::string_view key,
-                             Result<T, std::string> (*reader)(const Json&), Then then) {
-  auto value = args.read<T>(key, reader);
-  if (!value.ok()) return fail(std::move(value.error()));
-  return then(std::move(value.value()));
+// A command whose body takes the state only.
+Command without_arguments(CommandOutcome (*body)(SharedAppState&)) {
+  return [body](CommandContext&, SharedAppState& shared, const Arguments&) { return body(shared); };
 }
 
-CommandOutcome restore_body(CommandContext&, SharedAppState& shared, const Arguments& args) {
-  return with_argument<std::string>(args, "text", read_text_argument, [&](std::string text) {
-    RestoreResult restored;
-    {
-      auto state = lock_app_state(shared);
-      restored = restore_text(state->session.session_mapping, text);
-    }
-    std::string out = "{\"text\":";
-    append_json_string(restored.text, out);
-    out += ",\"restored\":" + std::to_string(restored.restored) + '}';
-    return CommandOutcome(std::move(out));
-  });
+// A command whose body takes the state and the one argument `key`, read with `reader`; an
+// argument error is the answer and the body does not run.
+template <typename T, typename Body>
+Command with_argument(std::string_view key, Result<T, std::string> (*reader)(const Json&),
+                      Body body) {
+  return [key, reader, body](CommandContext&, SharedAppState& shared,
+                             const Arguments& args) -> CommandOutcome {
+    auto value = args.read<T>(key, reader);
+    if (!value.ok()) return fail(std::move(value.error()));
+    return body(shared, std::move(value.value()));
+  };
 }
 
-CommandOutcome reveal_entity_body(CommandContext&, SharedAppState& shared, const Arguments& args) {
-  return with_argument<std::string>(args, "id", read_text_argument, [&](std::string id) {
-    std::optional<std::string> original;
-    {
-      auto state = lock_app_state(shared);
-      original = reveal_original(state->session, id);
-    }
-    if (!original) return CommandOutcome(std::string("null"));
-    std::string out;
-    append_json_string(*original, out);
-    return CommandOutcome(std::move(out));
-  });
+CommandOutcome copy_output(CommandContext& context, SharedAppState& shared, const Arguments& args) {
+  auto text = args.read<std::string>("text", read_text_argument);
+  if (!text.ok()) return fail(std::move(text.error()));
+  return copy_output_command(shared, context.clipboard, std::move(text.value()));
 }
 
-CommandOutcome exclude_value_body(CommandContext&, SharedAppState& shared, const Arguments& args) {
-  return with_argument<std::string>(args, "value", read_text_argument, [&](std::string value) {
-    auto state = lock_app_state(shared);
-    state->session.excluded_values.insert(unicode_lower(value));
-    return CommandOutcome(std::string("null"));
-  });
-}
-
-CommandOutcome copy_output_body(CommandContext& context, SharedAppState& shared,
-                                const Arguments& args) {
-  return with_argument<std::string>(args, "text", read_text_argument, [&](std::string text) {
-    std::uint64_t seconds = 0;
-    {
-      auto state = lock_app_state(shared);
-      seconds = state->settings.clipboard_clear_seconds;
-    }
-    auto copied = copy_to_clipboard(context.clipboard, text, seconds);
-    wipe_bytes(text.data(), text.capacity());
-    if (!copied.ok()) return CommandOutcome(fail(std::move(copied.error())));
-    return CommandOutcome(std::to_string(copied.value()));
-  });
-}
-
-const std::unordered_map<std::string_view, Body>& command_table() {
-  static const std::unordered_map<std::string_view, Body> table = {
-      {"anonymize",
-       [](CommandContext&, SharedAppState& shared, const Arguments& args) {
-         return with_argument<AnonymizeRequest>(
-             args, "request", read_anonymize_request,
-             [&](AnonymizeRequest request) { return anonymize_command(shared, request); });
-       }},
-      {"restore", restore_body},
-      {"reveal_entity", reveal_entity_body},
-      {"exclude_value", exclude_value_body},
-      {"new_session",
-       [](CommandContext&, SharedAppState& shared, const Arguments&) {
-         auto state = lock_app_state(shared);
-         reset_session(state->session);
-         return CommandOutcome(std::string("null"));
-       }},
-      {"session_size",
-       [](CommandContext&, SharedAppState& shared, const Arguments&) {
-         auto state = lock_app_state(shared);
-         return CommandOutcome(std::to_string(state->session.session_mapping.forward_table.size()));
-       }},
-      {"get_settings", [](CommandContext&, SharedAppState& shared,
-                          const Arguments&) { return get_settings_command(shared); }},
-      {"save_settings",
-       [](CommandContext&, SharedAppState& shared, const Arguments& args) {
-         return with_argument<TavelConfig>(
-             args, "config", settings_from_json,
-             [&](TavelConfig config) { return save_settings_command(shared, std::move(config)); });
-       }},
-      {"import_settings",
-       [](CommandContext&, SharedAppState& shared, const Arguments& args) {
-         return with_argument<std::string>(
-             args, "tomlSource", read_text_argument,
-             [&](std::string source) { return import_settings_command(shared, source); });
-       }},
-      {"export_settings", [](CommandContext&, SharedAppState& shared,
-                             const Arguments&) { return export_settings_command(shared); }},
-      {"list_ollama_models", [](CommandContext&, SharedAppState& shared,
-                                const Arguments&) { return list_ollama_models_command(shared); }},
-      {"backend_status", [](CommandContext&, SharedAppState& shared,
-                            const Arguments&) { return backend_status_command(shared); }},
-      {"copy_output", copy_output_body},
+// Every command but app_info, which needs no state.
+const std::unordered_map<std::string_view, Command>& command_table() {
+  static const std::unordered_map<std::string_view, Command> table = {
+      {"anonymize", with_argument("request", read_anonymize_request, anonymize_command)},
+      {"restore", with_argument("text", read_text_argument, restore_command)},
+      {"reveal_entity", with_argument("id", read_text_argument, reveal_entity_command)},
+      {"exclude_value", with_argument("value", read_text_argument, exclude_value_command)},
+      {"new_session", without_arguments(new_session_command)},
+      {"session_size", without_arguments(session_size_command)},
+      {"get_settings", without_arguments(get_settings_command)},
+      {"save_settings", with_argument("config", settings_from_json, save_settings_command)},
+      {"import_settings", with_argument("tomlSource", read_text_argument, import_settings_command)},
+      {"export_settings", without_arguments(export_settings_command)},
+      {"list_ollama_models", without_arguments(list_ollama_models_command)},
+      {"backend_status", without_arguments(backend_status_command)},
+      {"copy_output", copy_output},
   };
   return table;
+}
+
+void answer(CommandOutcome outcome, Responder& responder) {
+  if (outcome.ok()) {
+    responder.ok(std::move(outcome.value()));
+  } else {
+    responder.error(std::move(outcome.error()));
+  }
 }
 
 }  // namespace
 
 bool dispatch_command(CommandContext& context, std::string_view name, const Json& args,
-                      CommandResponder& responder) {
-  // app_info is the one command that needs no state and takes no lock.
+                      Responder& responder) {
   if (name == "app_info") {
-    responder.resolve(R"({"app_version":"1.0.0","core_version":"1.0.0"})");
+    answer(app_info_command(), responder);
     return true;
   }
   const auto& table = command_table();
   const auto found = table.find(name);
   if (found == table.end()) return false;
   if (context.state == nullptr) {
-    responder.reject(state_not_managed_error());
+    responder.error(state_not_managed_error());
     return true;
   }
-  CommandOutcome outcome = found->second(context, *context.state, Arguments(name, args));
-  if (outcome.ok()) {
-    responder.resolve(std::move(outcome.value()));
-  } else {
-    responder.reject(std::move(outcome.error()));
-  }
+  answer(found->second(context, *context.state, Arguments(name, args)), responder);
   return true;
 }
 

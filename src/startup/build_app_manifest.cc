@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::string_view kIdentifier = TAVEL_IDENTIFIER;  // set by the build
 constexpr std::string_view kMainWindow = "main";
-// The command bridge's plain-web-request origin, under the reserved top-level domain localhost.
+// connect-src names the ipc: scheme and this origin (under the reserved top-level domain
+// localhost), the two ways a page may reach a command bridge over web requests. This shell's
+// bridge uses neither: the page's calls go to a script-message handler (shell/command_bridge.h),
+// which the policy does not govern, and nothing answers at either.
 constexpr std::string_view kIpcOrigin = "http://ipc.localhost";
 
 std::string content_security_policy() {

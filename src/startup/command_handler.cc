@@ -4,22 +4,11 @@
 #include <utility>
 
 #include "clipboard_service.h"
-#include "commands/command_errors.h"
 #include "commands/dispatcher.h"
 #include "shell/fault.h"
 
 namespace tavel {
 namespace {
-
-class BridgeResponder final : public CommandResponder {
- public:
-  explicit BridgeResponder(Responder& responder) : responder_(responder) {}
-  void resolve(std::string json) override { responder_.ok(std::move(json)); }
-  void reject(std::string message) override { responder_.error(std::move(message)); }
-
- private:
-  Responder& responder_;
-};
 
 ClipboardAccess clipboard_access(const ManagedState& state) {
   ClipboardAccess access{state.find_shared<ClipboardService>(), {}};
@@ -36,10 +25,8 @@ shell::CommandHandler command_handler(ManagedState& state) {
     // parse.
     const nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
     if (args.is_discarded()) shell::fatal("command arguments are not JSON");
-    BridgeResponder answer(responder);
-    if (!dispatch_command(context, name, args, answer)) {
-      responder.error(command_not_found_error(name));
-    }
+    // A name that is no command leaves the responder unanswered: released, it refuses the name.
+    dispatch_command(context, name, args, responder);
   };
 }
 

@@ -3,26 +3,6 @@
 #include <gtest/gtest.h>
 
 namespace tavel::test_support {
-namespace {
-
-class RecordingResponder final : public CommandResponder {
- public:
-  explicit RecordingResponder(Answer& answer) : answer_(answer) {}
-  void resolve(std::string json) override { record(true, std::move(json)); }
-  void reject(std::string message) override { record(false, std::move(message)); }
-
- private:
-  void record(bool ok, std::string text) {
-    EXPECT_FALSE(answered_) << "a command answered twice";
-    answered_ = true;
-    answer_.ok = ok;
-    answer_.text = std::move(text);
-  }
-  Answer& answer_;
-  bool answered_ = false;
-};
-
-}  // namespace
 
 CommandHarness::CommandHarness(TavelConfig settings, std::optional<std::string> load_warning)
     : dir_("tavel-commands") {
@@ -36,8 +16,17 @@ CommandHarness::CommandHarness(TavelConfig settings, std::optional<std::string> 
 
 Answer CommandHarness::call(std::string_view command, std::string_view args_json) {
   Answer answer;
-  RecordingResponder responder(answer);
-  answer.handled = dispatch_command(context_, command, nlohmann::json::parse(args_json), responder);
+  int answers = 0;
+  {
+    Responder responder(std::string(command), [&](Responder::Answer given) {
+      ++answers;
+      answer.ok = given.ok;
+      answer.text = std::move(given.text);
+    });
+    answer.handled =
+        dispatch_command(context_, command, nlohmann::json::parse(args_json), responder);
+  }
+  EXPECT_EQ(answers, 1) << command;
   return answer;
 }
 

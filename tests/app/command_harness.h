@@ -14,7 +14,7 @@ namespace tavel::test_support {
 struct Answer {
   bool handled = false;
   bool ok = false;
-  std::string text;  // the JSON result, or the error text
+  std::string text;  // the JSON result, or the error text (the shell's refusal when unhandled)
 };
 
 class CommandHarness {

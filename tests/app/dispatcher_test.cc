@@ -13,7 +13,9 @@ using test_support::CommandHarness;
 TEST(Dispatcher, OnlyTheFourteenNamesAreHandled) {
   CommandHarness harness;
   for (std::string_view name : {"anonymise", "ANONYMIZE", "app_info ", "", "dispatch"}) {
-    EXPECT_FALSE(harness.call(name).handled) << name;
+    const auto answer = harness.call(name);
+    EXPECT_FALSE(answer.handled) << name;
+    EXPECT_EQ(answer.text, "commande inconnue : " + std::string(name));
   }
   EXPECT_EQ(harness.ok("app_info"), R"({"app_version":"1.0.0","core_version":"1.0.0"})");
 }
