@@ -65,6 +65,7 @@ Command with_argument(std::string_view key, Result<T, std::string> (*reader)(con
   };
 }
 
+// The one body that needs the clipboard besides the state.
 CommandOutcome copy_output(CommandContext& context, SharedAppState& shared, const Arguments& args) {
   auto text = args.read<std::string>("text", read_text_argument);
   if (!text.ok()) return fail(std::move(text.error()));
