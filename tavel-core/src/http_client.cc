@@ -26,7 +26,8 @@ namespace {
 constexpr int kMaxRedirects = 5;
 constexpr std::size_t kMaxIdleConnections = 100;
 constexpr std::chrono::seconds kConnectTimeout{2};
-constexpr std::string_view kReadTimedOut = "délai de lecture de la réponse dépassé";
+// The one transport text kept in English: the model alerts quote it with a documented wording.
+constexpr std::string_view kReadTimedOut = "timed out reading response";
 
 using Clock = std::chrono::steady_clock;
 

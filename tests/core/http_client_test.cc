@@ -253,8 +253,8 @@ TEST_F(HttpClientTest, TellsFailuresBeforeTheHeadFromFailuresInTheBody) {
     std::string text;
   };
   const Case cases[] = {
-      {"/stall-head", false, url("/stall-head") + ": délai de lecture de la réponse dépassé"},
-      {"/stall-body", true, "délai de lecture de la réponse dépassé"},
+      {"/stall-head", false, url("/stall-head") + ": timed out reading response"},
+      {"/stall-body", true, "timed out reading response"},
       {"/cut-body", true, "lecture de la réponse impossible"},
   };
   for (const Case& c : cases) {

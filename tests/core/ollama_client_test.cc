@@ -393,10 +393,10 @@ TEST(ListModels, FailedExchangesAreUnavailableAndCutBodiesUnreadable) {
       {reply(500, "{}"), CoreError::detector_unavailable("ollama", tags + ": status code 500")},
       {stall_head(reply(200, "{}")),
        CoreError::detector_unavailable("ollama",
-                                       tags + ": délai de lecture de la réponse dépassé")},
+                                       tags + ": timed out reading response")},
       {stall_body_after(reply(200, R"({"models":[]})"), 3),
        CoreError::detector_failed(
-           "ollama", "réponse /api/tags illisible : délai de lecture de la réponse dépassé")},
+           "ollama", "réponse /api/tags illisible : timed out reading response")},
       {redirect_reply(302, "http://user@127.0.0.1:1/api/tags"),
        CoreError::detector_failed("ollama",
                                   "réponse /api/tags illisible : Failed to read JSON: EOF while "

@@ -220,9 +220,9 @@ TEST_F(OllamaDetectorTest, FailedExchangesEndTheWindowWithoutRetry) {
   const std::pair<ScriptedReply, std::string> cases[] = {
       {reply(404, "404 page not found"), chat_url() + ": status code 404"},
       {reply(500, "{}"), chat_url() + ": status code 500"},
-      {stall_head(chat_reply("{}")), chat_url() + ": délai de lecture de la réponse dépassé"},
+      {stall_head(chat_reply("{}")), chat_url() + ": timed out reading response"},
       {stall_body_after(chat_reply("{}"), 4),
-       unreadable + "délai de lecture de la réponse dépassé"},
+       unreadable + "timed out reading response"},
       {reply(200, R"({"model":"x"})"),
        unreadable + "Failed to read JSON: missing field `message` at line 1 column 13"},
       {reply(200, R"({"message":{"content":"{}"},"message":{}})"),
