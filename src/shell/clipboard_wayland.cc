@@ -1,0 +1,471 @@
+// Why not GTK's clipboard: a Wayland compositor takes a new selection only with a serial newer
+// than the current selection's, and some only from the client holding the keyboard focus; it
+// refuses without a word (weston; mutter by its code). GTK sets the selection with the serial
+// of the last input event and, refused or not, believes it owns the clipboard and answers the
+// application's own reads from its copy. A clearing made after a delay with no input since the
+// copy was therefore ignored while it seemed to succeed, and the compositor kept the text. GTK
+// also ends the process when asked to copy on a display without a seat.
+//
+// So the clipboard speaks the data-device protocol itself, on GTK's connection with an event
+// queue of its own, dispatched from the main loop:
+// - Every text it offers is a data source of its own. The compositor sends `cancelled` to a
+//   source when another selection takes its place: a source not cancelled is the compositor's
+//   own word that the clipboard still holds that text. Reads of our own text answer from it.
+// - A write sets its source with the latest input serial, then waits for the compositor's
+//   answer (one round trip). The source took when the compositor shows it back (the selection
+//   event sent to the focused client names a private marker type of each source) or asks it for
+//   its data; it was refused when it is cancelled unseen, or when the window had the focus and
+//   nothing came back. Without the focus, and no sign either way, it counts as taken, so that
+//   its clearing still runs.
+// - A clear replaces the source that holds the text by an empty one. When no input event came
+//   since that source was set, no serial can be newer than its own, so the clear stays pending:
+//   each later input or focus event (a key, a click, the pointer leaving, the focus going to
+//   another window) tries again with that event's serial, until the compositor cancels the
+//   source that held the text. Whatever else takes its place first (another program's copy, a
+//   new copy of ours) ends the pending clear, and stays.
+// Data devices are made for one request and released once it is answered: weston sends
+// drag-and-drop events only to a client's newest device, which must stay GTK's.
+#include "shell/clipboard_wayland.h"
+
+#include <gdk/gdkwayland.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "shell/clipboard_gtk.h"
+#include "shell/clipboard_wayland_input.h"
+#include "shell/fault.h"
+#include "shell/main_thread.h"
+#include "tavel/wiped_string.h"
+
+namespace tavel::shell {
+namespace {
+
+constexpr std::string_view kNoClipboard = "l'affichage Wayland n'offre pas de presse-papier";
+constexpr std::string_view kNoSeat = "l'affichage Wayland n'a ni clavier ni pointeur (aucun siège)";
+constexpr std::string_view kRefused = "le compositeur Wayland a refusé la copie";
+constexpr std::string_view kDisconnected = "la connexion à l'affichage Wayland est rompue";
+
+// The text types desktop programs ask for; the first is the one compositors keep a copy of.
+constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
+                                      "TEXT", "STRING"};
+
+constexpr std::uint32_t kDataDeviceVersion = 3;
+
+bool is_text_type(std::string_view type) {
+  return std::find(std::begin(kTextTypes), std::end(kTextTypes), type) != std::end(kTextTypes);
+}
+
+// Writes `text` into another program's pipe on a thread of its own: the reader may be this very
+// process (GTK reading for the page), which the main thread must go on serving meanwhile.
+void send_text(std::shared_ptr<const WipedString> text, int fd) {
+  try {
+    std::thread([text = std::move(text), fd] {
+      // A reader that leaves early only ends this write.
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      std::string_view rest = text->view();
+      while (!rest.empty()) {
+        const ssize_t written = write(fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+      }
+      close(fd);
+    }).detach();
+  } catch (const std::system_error&) {
+    close(fd);
+  }
+}
+
+class WaylandSelection;
+
+// One text this application offers as the selection.
+struct Source {
+  WaylandSelection* owner = nullptr;
+  wl_data_source* proxy = nullptr;
+  std::shared_ptr<const WipedString> text;
+  std::string marker;  // a private type naming this source among the offers
+  std::uint32_t serial = 0;
+  bool seen = false;       // shown back as the selection, or asked for its data
+  bool cancelled = false;  // replaced by another selection, or refused
+
+  ~Source() {
+    if (proxy != nullptr) wl_data_source_destroy(proxy);
+  }
+};
+
+// A data device made for one request: it collects the offers the compositor shows back.
+struct Probe {
+  WaylandSelection* owner = nullptr;
+  wl_data_device* device = nullptr;
+  std::vector<std::pair<wl_data_offer*, std::vector<std::string>>> offers;
+
+  std::vector<std::string>* types_of(wl_data_offer* offer) {
+    for (auto& [known, types] : offers) {
+      if (known == offer) return &types;
+    }
+    return nullptr;
+  }
+};
+
+// A clear sent and not yet answered.
+struct Attempt {
+  std::shared_ptr<Source> target;  // the source that held the text
+  std::shared_ptr<Source> empty;   // the empty text put in its place
+  std::unique_ptr<Probe> probe;
+  wl_callback* answered = nullptr;
+};
+
+// The selection as this application sets it. Main thread only.
+class WaylandSelection {
+ public:
+  explicit WaylandSelection(GdkDisplay* display);
+
+  Result<Unit, std::string> usable() const;
+  Result<Unit, std::string> write(std::string_view text);
+  std::optional<std::string> own_text() const;
+  void clear();
+
+ private:
+  friend struct WaylandEvents;
+
+  std::shared_ptr<Source> offer(std::string_view text);
+  std::unique_ptr<Probe> set_selection(Source& source, std::uint32_t serial);
+  void release(Probe& probe);
+  void forget(Source& source);
+  void retry_clear();
+  void clear_answered();
+  void dispatch();
+
+  wl_display* display_ = nullptr;
+  wl_event_queue* queue_ = nullptr;
+  wl_display* display_on_queue_ = nullptr;  // sync requests answered on our queue
+  wl_data_device_manager* manager_ = nullptr;
+  std::uint32_t manager_version_ = 0;
+  wl_seat* seat_ = nullptr;  // GTK's seat, with our queue for the objects made from it
+  std::unique_ptr<WaylandInput> input_;
+  unsigned next_marker_ = 0;
+
+  std::vector<std::shared_ptr<Source>> sources_;  // alive, not cancelled
+  std::shared_ptr<Source> current_;               // ours, and the selection as far as we know
+  std::shared_ptr<Source> displaced_;             // the text a pending clear must take off
+  std::optional<std::uint32_t> tried_serial_;
+  std::unique_ptr<Attempt> attempt_;
+  bool writing_ = false;
+};
+
+// The listeners name every event of the interfaces as this build knows them: libwayland calls
+// each slot without checking it.
+struct WaylandEvents {
+  static constexpr wl_registry_listener kRegistry = {
+      .global =
+          [](void* data, wl_registry* registry, uint32_t name, const char* interface,
+             uint32_t version) {
+            auto& self = *static_cast<WaylandSelection*>(data);
+            if (self.manager_ != nullptr ||
+                std::string_view(interface) != wl_data_device_manager_interface.name) {
+              return;
+            }
+            self.manager_version_ = std::min(version, kDataDeviceVersion);
+            self.manager_ = static_cast<wl_data_device_manager*>(wl_registry_bind(
+                registry, name, &wl_data_device_manager_interface, self.manager_version_));
+          },
+      .global_remove = [](void*, wl_registry*, uint32_t) {},
+  };
+
+  static constexpr wl_data_source_listener kSource = {
+      .target = [](void*, wl_data_source*, const char*) {},
+      .send =
+          [](void* data, wl_data_source*, const char* type, int32_t fd) {
+            auto& source = *static_cast<Source*>(data);
+            source.seen = true;
+            if (is_text_type(type) && !source.text->empty()) {
+              send_text(source.text, fd);
+            } else {
+              close(fd);
+            }
+          },
+      .cancelled =
+          [](void* data, wl_data_source*) {
+            auto& source = *static_cast<Source*>(data);
+            source.owner->forget(source);
+          },
+      .dnd_drop_performed = [](void*, wl_data_source*) {},
+      .dnd_finished = [](void*, wl_data_source*) {},
+      .action = [](void*, wl_data_source*, uint32_t) {},
+  };
+
+  static constexpr wl_data_offer_listener kOffer = {
+      .offer =
+          [](void* data, wl_data_offer* offer, const char* type) {
+            if (auto* types = static_cast<Probe*>(data)->types_of(offer)) types->push_back(type);
+          },
+      .source_actions = [](void*, wl_data_offer*, uint32_t) {},
+      .action = [](void*, wl_data_offer*, uint32_t) {},
+  };
+
+  static constexpr wl_data_device_listener kDevice = {
+      .data_offer =
+          [](void* data, wl_data_device*, wl_data_offer* offer) {
+            auto& probe = *static_cast<Probe*>(data);
+            probe.offers.emplace_back(offer, std::vector<std::string>{});
+            wl_data_offer_add_listener(offer, &kOffer, &probe);
+          },
+      .enter = [](void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t,
+                  wl_data_offer*) {},
+      .leave = [](void*, wl_data_device*) {},
+      .motion = [](void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {},
+      .drop = [](void*, wl_data_device*) {},
+      .selection =
+          [](void* data, wl_data_device*, wl_data_offer* offer) {
+            auto& probe = *static_cast<Probe*>(data);
+            const auto* types = offer != nullptr ? probe.types_of(offer) : nullptr;
+            if (types == nullptr) return;
+            for (const auto& source : probe.owner->sources_) {
+              if (std::find(types->begin(), types->end(), source->marker) != types->end()) {
+                source->seen = true;
+              }
+            }
+          },
+  };
+
+  static constexpr wl_callback_listener kClearAnswered = {
+      .done = [](void* data, wl_callback*,
+                 uint32_t) { static_cast<WaylandSelection*>(data)->clear_answered(); },
+  };
+
+  // Dispatches our queue whenever the main loop is about to wait: GTK reads the connection
+  // and leaves our events queued, and every read is followed by another loop iteration.
+  struct QueueSource {
+    GSource base;
+    WaylandSelection* owner;
+  };
+  static constexpr GSourceFuncs kQueueSource = {
+      .prepare = [](GSource* source, gint* timeout) -> gboolean {
+        *timeout = -1;
+        reinterpret_cast<QueueSource*>(source)->owner->dispatch();
+        return FALSE;
+      },
+      .check = [](GSource*) -> gboolean { return FALSE; },
+      .dispatch = [](GSource*, GSourceFunc, gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
+      .finalize = nullptr,
+      .closure_callback = nullptr,
+      .closure_marshal = nullptr,
+  };
+};
+
+template <typename T>
+T* on_queue(T* proxy, wl_event_queue* queue) {
+  auto* wrapper = static_cast<T*>(wl_proxy_create_wrapper(proxy));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+  return wrapper;
+}
+
+WaylandSelection::WaylandSelection(GdkDisplay* display)
+    : display_(gdk_wayland_display_get_wl_display(display)),
+      queue_(wl_display_create_queue(display_)),
+      display_on_queue_(on_queue(display_, queue_)) {
+  wl_registry* registry = wl_display_get_registry(display_on_queue_);
+  wl_registry_add_listener(registry, &WaylandEvents::kRegistry, this);
+  wl_display_roundtrip_queue(display_, queue_);
+  wl_registry_destroy(registry);
+
+  // GTK 3 announces no seat when the compositor offers none (weston's headless backend).
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    seat_ = on_queue(gdk_wayland_seat_get_wl_seat(seat), queue_);
+    const GdkSeatCapabilities devices = gdk_seat_get_capabilities(seat);
+    input_ = std::make_unique<WaylandInput>(seat_, devices & GDK_SEAT_CAPABILITY_KEYBOARD,
+                                            devices & GDK_SEAT_CAPABILITY_POINTER,
+                                            [this] { retry_clear(); });
+  }
+
+  GSource* source = g_source_new(const_cast<GSourceFuncs*>(&WaylandEvents::kQueueSource),
+                                 sizeof(WaylandEvents::QueueSource));
+  reinterpret_cast<WaylandEvents::QueueSource*>(source)->owner = this;
+  g_source_attach(source, nullptr);
+  dispatch();
+}
+
+void WaylandSelection::dispatch() {
+  wl_display_dispatch_queue_pending(display_, queue_);
+  wl_display_flush(display_);
+}
+
+Result<Unit, std::string> WaylandSelection::usable() const {
+  if (wl_display_get_error(display_) != 0) return fail(std::string(kDisconnected));
+  if (manager_ == nullptr) return fail(std::string(kNoClipboard));
+  if (seat_ == nullptr) return fail(std::string(kNoSeat));
+  return Unit{};
+}
+
+std::shared_ptr<Source> WaylandSelection::offer(std::string_view text) {
+  auto source = std::make_shared<Source>();
+  source->owner = this;
+  source->text = std::make_shared<const WipedString>(text);
+  source->marker = "application/x-tessavel-source-" + std::to_string(getpid()) + "-" +
+                   std::to_string(++next_marker_);
+  source->proxy = wl_data_device_manager_create_data_source(manager_);
+  wl_data_source_add_listener(source->proxy, &WaylandEvents::kSource, source.get());
+  for (const char* type : kTextTypes) wl_data_source_offer(source->proxy, type);
+  wl_data_source_offer(source->proxy, source->marker.c_str());
+  sources_.push_back(source);
+  return source;
+}
+
+std::unique_ptr<Probe> WaylandSelection::set_selection(Source& source, std::uint32_t serial) {
+  auto probe = std::make_unique<Probe>();
+  probe->owner = this;
+  probe->device = wl_data_device_manager_get_data_device(manager_, seat_);
+  wl_data_device_add_listener(probe->device, &WaylandEvents::kDevice, probe.get());
+  source.serial = serial;
+  wl_data_device_set_selection(probe->device, source.proxy, serial);
+  return probe;
+}
+
+void WaylandSelection::release(Probe& probe) {
+  for (const auto& [offer, types] : probe.offers) wl_data_offer_destroy(offer);
+  probe.offers.clear();
+  if (manager_version_ >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION) {
+    wl_data_device_release(probe.device);
+  } else {
+    wl_data_device_destroy(probe.device);
+  }
+}
+
+// The source is no longer the selection, or never will be: it answers nothing more.
+void WaylandSelection::forget(Source& source) {
+  source.cancelled = true;
+  wl_data_source_destroy(source.proxy);
+  source.proxy = nullptr;
+  if (current_.get() == &source) current_.reset();
+  if (displaced_.get() == &source) displaced_.reset();
+  std::erase_if(sources_, [&](const auto& known) { return known.get() == &source; });
+}
+
+Result<Unit, std::string> WaylandSelection::write(std::string_view text) {
+  if (auto ready = usable(); !ready) return ready;
+  const auto source = offer(text);
+  const bool focused = input_->focused();
+  writing_ = true;  // a pending clear must not slip in after this copy
+  auto probe = set_selection(*source, input_->serial());
+  const int answered = wl_display_roundtrip_queue(display_, queue_);
+  release(*probe);
+  writing_ = false;
+  if (answered < 0) return fail(std::string(kDisconnected));
+  const bool refused =
+      source->cancelled ? !source->seen : !source->seen && focused && input_->focused();
+  if (refused) {
+    if (!source->cancelled) forget(*source);
+    retry_clear();
+    return fail(std::string(kRefused));
+  }
+  if (!source->cancelled) current_ = source;
+  displaced_.reset();  // this copy took the place of whatever a pending clear was after
+  tried_serial_.reset();
+  return Unit{};
+}
+
+std::optional<std::string> WaylandSelection::own_text() const {
+  if (current_ == nullptr) return std::nullopt;
+  return current_->text->str();
+}
+
+void WaylandSelection::clear() {
+  if (current_ == nullptr) {
+    // Another program's text, equal to ours: take the clipboard with an empty text, once.
+    (void)write({});
+    return;
+  }
+  displaced_ = current_;
+  tried_serial_.reset();
+  retry_clear();
+}
+
+void WaylandSelection::retry_clear() {
+  if (displaced_ == nullptr || attempt_ != nullptr || writing_) return;
+  const std::uint32_t serial = input_->serial();
+  // The compositor ignores a serial that is not newer than the selection's own.
+  if (!serial_after(serial, displaced_->serial)) return;
+  if (tried_serial_ && !serial_after(serial, *tried_serial_)) return;
+  tried_serial_ = serial;
+  attempt_ = std::make_unique<Attempt>();
+  attempt_->target = displaced_;
+  attempt_->empty = offer({});
+  attempt_->probe = set_selection(*attempt_->empty, serial);
+  attempt_->answered = wl_display_sync(display_on_queue_);
+  wl_callback_add_listener(attempt_->answered, &WaylandEvents::kClearAnswered, this);
+  wl_display_flush(display_);
+}
+
+void WaylandSelection::clear_answered() {
+  const std::unique_ptr<Attempt> attempt = std::move(attempt_);
+  wl_callback_destroy(attempt->answered);
+  release(*attempt->probe);
+  Source& empty = *attempt->empty;
+  if (!empty.cancelled) {
+    if (attempt->target->cancelled || empty.seen) {
+      current_ = attempt->empty;
+    } else {
+      forget(empty);  // ignored: the text is still there
+    }
+  }
+  retry_clear();  // an event may have come meanwhile
+}
+
+// Every call hops to the main thread, where the selection lives.
+class WaylandClipboardService final : public ClipboardService {
+ public:
+  explicit WaylandClipboardService(GdkDisplay* display) : selection_(display) {}
+
+  Result<Unit, std::string> write_text(std::string_view text) override {
+    std::optional<Result<Unit, std::string>> written;
+    run_on_main_thread([&] { written = selection_.write(text); });
+    return std::move(*written);
+  }
+
+  Result<std::string, std::string> read_text() override {
+    if (on_main_thread()) fatal("clipboard read on the main thread");
+    std::optional<Result<Unit, std::string>> ready;
+    std::optional<std::string> own;
+    run_on_main_thread([&] {
+      ready = selection_.usable();
+      if (*ready) own = selection_.own_text();
+    });
+    if (!*ready) return fail(std::move(ready->error()));
+    if (own) return std::move(*own);
+    return read_gtk_clipboard();  // another program's text, as GTK was last shown it
+  }
+
+  Result<Unit, std::string> clear() override {
+    std::optional<Result<Unit, std::string>> ready;
+    run_on_main_thread([&] {
+      ready = selection_.usable();
+      if (*ready) selection_.clear();
+    });
+    return std::move(*ready);
+  }
+
+ private:
+  WaylandSelection selection_;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardService> wayland_clipboard(GdkDisplay* display) {
+  if (!GDK_IS_WAYLAND_DISPLAY(display)) return nullptr;
+  return std::make_unique<WaylandClipboardService>(display);
+}
+
+}  // namespace tavel::shell
