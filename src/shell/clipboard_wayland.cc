@@ -17,12 +17,16 @@
 //   its data; it was refused when it is cancelled unseen, or when the window had the focus and
 //   nothing came back. Without the focus, and no sign either way, it counts as taken, so that
 //   its clearing still runs.
-// - A clear replaces the source that holds the text by an empty one. When no input event came
-//   since that source was set, no serial can be newer than its own, so the clear stays pending:
-//   each later input or focus event (a key, a click, the pointer leaving, the focus going to
-//   another window) tries again with that event's serial, until the compositor cancels the
-//   source that held the text. Whatever else takes its place first (another program's copy, a
-//   new copy of ours) ends the pending clear, and stays.
+// - A clear first withholds the text: from then on its source hands out nothing to any program
+//   that pastes, so the text is gone for everyone when the delay ends, even while the compositor
+//   cannot take the change yet. Then it replaces the source by an empty one. When no input event
+//   came since that source was set, no serial can be newer than its own, so the clear stays
+//   pending: each later input or focus event (a key, a click, the pointer leaving, the focus
+//   going to another window) tries again with that event's serial, until the compositor cancels
+//   the source that held the text. Whatever else takes its place first (another program's copy,
+//   a new copy of ours) ends the pending clear, and stays. The compositor's own copy of the text,
+//   which it puts back should the application end while the clear is pending (weston, mutter),
+//   goes only with that replacement.
 // Data devices are made for one request and released once it is answered: weston sends
 // drag-and-drop events only to a client's newest device, which must stay GTK's.
 #include "shell/clipboard_wayland.h"
@@ -99,6 +103,7 @@ struct Source {
   std::string marker;  // a private type naming this source among the offers
   std::uint32_t serial = 0;
   bool seen = false;       // shown back as the selection, or asked for its data
+  bool withheld = false;   // due to be cleared: hands out nothing more
   bool cancelled = false;  // replaced by another selection, or refused
 
   ~Source() {
@@ -191,7 +196,7 @@ struct WaylandEvents {
           [](void* data, wl_data_source*, const char* type, int32_t fd) {
             auto& source = *static_cast<Source*>(data);
             source.seen = true;
-            if (is_text_type(type) && !source.text->empty()) {
+            if (is_text_type(type) && !source.withheld && !source.text->empty()) {
               send_text(source.text, fd);
             } else {
               close(fd);
@@ -379,7 +384,7 @@ Result<Unit, std::string> WaylandSelection::write(std::string_view text) {
 
 std::optional<std::string> WaylandSelection::own_text() const {
   if (current_ == nullptr) return std::nullopt;
-  return current_->text->str();
+  return current_->withheld ? std::string() : current_->text->str();
 }
 
 void WaylandSelection::clear() {
@@ -389,6 +394,7 @@ void WaylandSelection::clear() {
     return;
   }
   displaced_ = current_;
+  displaced_->withheld = true;
   tried_serial_.reset();
   retry_clear();
 }
