@@ -300,6 +300,7 @@ WaylandSelection::WaylandSelection(GdkDisplay* display)
                                  sizeof(WaylandEvents::QueueSource));
   reinterpret_cast<WaylandEvents::QueueSource*>(source)->owner = this;
   g_source_attach(source, nullptr);
+  g_source_unref(source);  // the main context keeps it for the life of the process
   dispatch();
 }
 

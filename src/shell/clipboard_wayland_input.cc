@@ -62,8 +62,20 @@ WaylandInput::WaylandInput(wl_seat* seat, bool keyboard, bool pointer,
 }
 
 WaylandInput::~WaylandInput() {
-  if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
-  if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
+  if (keyboard_ != nullptr) {
+    if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+      wl_keyboard_release(keyboard_);
+    } else {
+      wl_keyboard_destroy(keyboard_);
+    }
+  }
+  if (pointer_ != nullptr) {
+    if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+      wl_pointer_release(pointer_);
+    } else {
+      wl_pointer_destroy(pointer_);
+    }
+  }
 }
 
 void WaylandInput::saw(std::uint32_t serial) {
