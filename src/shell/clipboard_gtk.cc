@@ -61,28 +61,27 @@ bool take_clipboard(std::string text) {
 class GtkClipboardService final : public ClipboardService {
  public:
   Result<Unit, std::string> write_text(std::string_view text) override {
-    return write(std::string(text));
+    return write_gtk_clipboard(std::string(text));
   }
 
   Result<std::string, std::string> read_text() override { return read_gtk_clipboard(); }
 
   // Owning the clipboard with an empty text, rather than leaving it without an owner: a desktop
   // clipboard manager would put the last text back on an unowned clipboard.
-  Result<Unit, std::string> clear() override { return write(std::string()); }
-
- private:
-  static Result<Unit, std::string> write(std::string text) {
-    bool taken = false;
-    run_on_main_thread([&] { taken = take_clipboard(std::move(text)); });
-    if (!taken) return fail(std::string("le presse-papier n'a pas pu être pris"));
-    return Unit{};
-  }
+  Result<Unit, std::string> clear() override { return write_gtk_clipboard(std::string()); }
 };
 
 }  // namespace
 
 std::unique_ptr<ClipboardService> gtk_clipboard() {
   return std::make_unique<GtkClipboardService>();
+}
+
+Result<Unit, std::string> write_gtk_clipboard(std::string text) {
+  bool taken = false;
+  run_on_main_thread([&] { taken = take_clipboard(std::move(text)); });
+  if (!taken) return fail(std::string("le presse-papier n'a pas pu être pris"));
+  return Unit{};
 }
 
 Result<std::string, std::string> read_gtk_clipboard() {

@@ -12,6 +12,10 @@ namespace tavel::shell {
 
 std::unique_ptr<ClipboardService> gtk_clipboard();
 
+// Has GTK own the clipboard with `text`, through the display's usual channel (on Wayland, GTK's
+// own data device with the serial of GTK's latest input event). From any thread.
+Result<Unit, std::string> write_gtk_clipboard(std::string text);
+
 // The clipboard's text as GTK gets it, byte for byte (see ClipboardService::read_text). While
 // this application owns the clipboard GTK answers from its own copy without asking the display.
 // Not on the main thread: the answer comes through the main loop.

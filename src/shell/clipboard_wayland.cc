@@ -1,34 +1,34 @@
-// Why not GTK's clipboard: a Wayland compositor takes a new selection only with a serial newer
-// than the current selection's, and some only from the client holding the keyboard focus; it
-// refuses without a word (weston; mutter by its code). GTK sets the selection with the serial
-// of the last input event and, refused or not, believes it owns the clipboard and answers the
+// Why not GTK's clipboard alone: a Wayland compositor takes a new selection only with a serial
+// newer than the current selection's, and some only from the client holding the keyboard focus;
+// it refuses without a word (weston; mutter by its code). GTK sets the selection with the serial
+// of its last input event and, refused or not, believes it owns the clipboard and answers the
 // application's own reads from its copy. A clearing made after a delay with no input since the
 // copy was therefore ignored while it seemed to succeed, and the compositor kept the text. GTK
 // also ends the process when asked to copy on a display without a seat.
 //
-// So the clipboard speaks the data-device protocol itself, on GTK's connection with an event
-// queue of its own, dispatched from the main loop:
-// - Every text it offers is a data source of its own. The compositor sends `cancelled` to a
-//   source when another selection takes its place: a source not cancelled is the compositor's
-//   own word that the clipboard still holds that text. Reads of our own text answer from it.
-// - A write sets its source with the latest input serial, then waits for the compositor's
-//   answer (one round trip). The source took when the compositor shows it back (the selection
-//   event sent to the focused client names a private marker type of each source) or asks it for
-//   its data; it was refused when it is cancelled unseen, or when the window had the focus and
-//   nothing came back. Without the focus, and no sign either way, it counts as taken, so that
-//   its clearing still runs.
+// So the text copied is a data source of this clipboard's own, on GTK's connection with an event
+// queue of its own, dispatched from the main loop. The compositor sends `cancelled` to a source
+// when another selection takes its place: a source not cancelled is the compositor's own word
+// that the clipboard still holds that text, and reads of our own text answer from it.
+// - A copy sets its source through a data device made for that one request, with the latest
+//   input serial, and waits for the compositor's answer (one round trip); a source cancelled at
+//   once was refused. Only a window with the keyboard focus copies: mutter takes no selection
+//   from another client, and, asked for a second data device while the client is not focused,
+//   silently cuts GTK's own device off from every later selection (pasting into the page would
+//   stop working). The device is released at once: weston sends drag-and-drop events to a
+//   client's newest device only, which must stay GTK's.
 // - A clear first withholds the text: from then on its source hands out nothing to any program
 //   that pastes, so the text is gone for everyone when the delay ends, even while the compositor
-//   cannot take the change yet. Then it replaces the source by an empty one. When no input event
-//   came since that source was set, no serial can be newer than its own, so the clear stays
-//   pending: each later input or focus event (a key, a click, the pointer leaving, the focus
-//   going to another window) tries again with that event's serial, until the compositor cancels
-//   the source that held the text. Whatever else takes its place first (another program's copy,
+//   cannot take the change yet. Then GTK's clipboard takes the selection with an empty text (GTK
+//   holds the serial of the latest input event), and a round trip later the clear has taken if
+//   and only if the compositor cancelled our source. When no input event came since the copy, no
+//   serial can be newer than the copy's own, so the clear stays pending: each later input or
+//   focus event (a key, a click, the pointer leaving, the focus going to another window) tries
+//   again, until the source is cancelled. A refusal leaves our source in place, withheld, so the
+//   text never comes back. Whatever else takes the source's place first (another program's copy,
 //   a new copy of ours) ends the pending clear, and stays. The compositor's own copy of the text,
 //   which it puts back should the application end while the clear is pending (weston, mutter),
 //   goes only with that replacement.
-// Data devices are made for one request and released once it is answered: weston sends
-// drag-and-drop events only to a client's newest device, which must stay GTK's.
 #include "shell/clipboard_wayland.h"
 
 #include <gdk/gdkwayland.h>
@@ -57,6 +57,7 @@ namespace {
 constexpr std::string_view kNoClipboard = "l'affichage Wayland n'offre pas de presse-papier";
 constexpr std::string_view kNoSeat = "l'affichage Wayland n'a ni clavier ni pointeur (aucun siège)";
 constexpr std::string_view kRefused = "le compositeur Wayland a refusé la copie";
+constexpr std::string_view kNotFocused = "la fenêtre de Tessavel n'a pas le focus du clavier";
 constexpr std::string_view kDisconnected = "la connexion à l'affichage Wayland est rompue";
 
 // The text types desktop programs ask for; the first is the one compositors keep a copy of.
@@ -100,9 +101,7 @@ struct Source {
   WaylandSelection* owner = nullptr;
   wl_data_source* proxy = nullptr;
   std::shared_ptr<const WipedString> text;
-  std::string marker;  // a private type naming this source among the offers
   std::uint32_t serial = 0;
-  bool seen = false;       // shown back as the selection, or asked for its data
   bool withheld = false;   // due to be cleared: hands out nothing more
   bool cancelled = false;  // replaced by another selection, or refused
 
@@ -111,25 +110,15 @@ struct Source {
   }
 };
 
-// A data device made for one request: it collects the offers the compositor shows back.
+// A data device made for one request, with the offers the compositor sends it meanwhile.
 struct Probe {
-  WaylandSelection* owner = nullptr;
   wl_data_device* device = nullptr;
-  std::vector<std::pair<wl_data_offer*, std::vector<std::string>>> offers;
-
-  std::vector<std::string>* types_of(wl_data_offer* offer) {
-    for (auto& [known, types] : offers) {
-      if (known == offer) return &types;
-    }
-    return nullptr;
-  }
+  std::vector<wl_data_offer*> offers;
 };
 
 // A clear sent and not yet answered.
 struct Attempt {
   std::shared_ptr<Source> target;  // the source that held the text
-  std::shared_ptr<Source> empty;   // the empty text put in its place
-  std::unique_ptr<Probe> probe;
   wl_callback* answered = nullptr;
 };
 
@@ -138,7 +127,8 @@ class WaylandSelection {
  public:
   explicit WaylandSelection(GdkDisplay* display);
 
-  Result<Unit, std::string> usable() const;
+  // Whether the clipboard can be reached now; a seat that came after the start is taken up.
+  Result<Unit, std::string> usable();
   Result<Unit, std::string> write(std::string_view text);
   std::optional<std::string> own_text() const;
   void clear();
@@ -146,14 +136,16 @@ class WaylandSelection {
  private:
   friend struct WaylandEvents;
 
+  void find_seat();
   std::shared_ptr<Source> offer(std::string_view text);
-  std::unique_ptr<Probe> set_selection(Source& source, std::uint32_t serial);
   void release(Probe& probe);
   void forget(Source& source);
+  void schedule_retry();
   void retry_clear();
   void clear_answered();
   void dispatch();
 
+  GdkDisplay* gdk_display_ = nullptr;
   wl_display* display_ = nullptr;
   wl_event_queue* queue_ = nullptr;
   wl_display* display_on_queue_ = nullptr;  // sync requests answered on our queue
@@ -161,14 +153,13 @@ class WaylandSelection {
   std::uint32_t manager_version_ = 0;
   wl_seat* seat_ = nullptr;  // GTK's seat, with our queue for the objects made from it
   std::unique_ptr<WaylandInput> input_;
-  unsigned next_marker_ = 0;
 
   std::vector<std::shared_ptr<Source>> sources_;  // alive, not cancelled
   std::shared_ptr<Source> current_;               // ours, and the selection as far as we know
   std::shared_ptr<Source> displaced_;             // the text a pending clear must take off
   std::optional<std::uint32_t> tried_serial_;
   std::unique_ptr<Attempt> attempt_;
-  bool writing_ = false;
+  bool retry_scheduled_ = false;
 };
 
 // The listeners name every event of the interfaces as this build knows them: libwayland calls
@@ -195,7 +186,6 @@ struct WaylandEvents {
       .send =
           [](void* data, wl_data_source*, const char* type, int32_t fd) {
             auto& source = *static_cast<Source*>(data);
-            source.seen = true;
             if (is_text_type(type) && !source.withheld && !source.text->empty()) {
               send_text(source.text, fd);
             } else {
@@ -212,38 +202,18 @@ struct WaylandEvents {
       .action = [](void*, wl_data_source*, uint32_t) {},
   };
 
-  static constexpr wl_data_offer_listener kOffer = {
-      .offer =
-          [](void* data, wl_data_offer* offer, const char* type) {
-            if (auto* types = static_cast<Probe*>(data)->types_of(offer)) types->push_back(type);
-          },
-      .source_actions = [](void*, wl_data_offer*, uint32_t) {},
-      .action = [](void*, wl_data_offer*, uint32_t) {},
-  };
-
+  // Offers are only collected, to be destroyed with the device: the copy reads nothing back.
   static constexpr wl_data_device_listener kDevice = {
       .data_offer =
           [](void* data, wl_data_device*, wl_data_offer* offer) {
-            auto& probe = *static_cast<Probe*>(data);
-            probe.offers.emplace_back(offer, std::vector<std::string>{});
-            wl_data_offer_add_listener(offer, &kOffer, &probe);
+            static_cast<Probe*>(data)->offers.push_back(offer);
           },
       .enter = [](void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t,
                   wl_data_offer*) {},
       .leave = [](void*, wl_data_device*) {},
       .motion = [](void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {},
       .drop = [](void*, wl_data_device*) {},
-      .selection =
-          [](void* data, wl_data_device*, wl_data_offer* offer) {
-            auto& probe = *static_cast<Probe*>(data);
-            const auto* types = offer != nullptr ? probe.types_of(offer) : nullptr;
-            if (types == nullptr) return;
-            for (const auto& source : probe.owner->sources_) {
-              if (std::find(types->begin(), types->end(), source->marker) != types->end()) {
-                source->seen = true;
-              }
-            }
-          },
+      .selection = [](void*, wl_data_device*, wl_data_offer*) {},
   };
 
   static constexpr wl_callback_listener kClearAnswered = {
@@ -279,7 +249,8 @@ T* on_queue(T* proxy, wl_event_queue* queue) {
 }
 
 WaylandSelection::WaylandSelection(GdkDisplay* display)
-    : display_(gdk_wayland_display_get_wl_display(display)),
+    : gdk_display_(display),
+      display_(gdk_wayland_display_get_wl_display(display)),
       queue_(wl_display_create_queue(display_)),
       display_on_queue_(on_queue(display_, queue_)) {
   wl_registry* registry = wl_display_get_registry(display_on_queue_);
@@ -287,14 +258,7 @@ WaylandSelection::WaylandSelection(GdkDisplay* display)
   wl_display_roundtrip_queue(display_, queue_);
   wl_registry_destroy(registry);
 
-  // GTK 3 announces no seat when the compositor offers none (weston's headless backend).
-  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-    seat_ = on_queue(gdk_wayland_seat_get_wl_seat(seat), queue_);
-    const GdkSeatCapabilities devices = gdk_seat_get_capabilities(seat);
-    input_ = std::make_unique<WaylandInput>(seat_, devices & GDK_SEAT_CAPABILITY_KEYBOARD,
-                                            devices & GDK_SEAT_CAPABILITY_POINTER,
-                                            [this] { retry_clear(); });
-  }
+  find_seat();
 
   GSource* source = g_source_new(const_cast<GSourceFuncs*>(&WaylandEvents::kQueueSource),
                                  sizeof(WaylandEvents::QueueSource));
@@ -309,9 +273,22 @@ void WaylandSelection::dispatch() {
   wl_display_flush(display_);
 }
 
-Result<Unit, std::string> WaylandSelection::usable() const {
+// GTK 3 has no seat when the compositor offers none (weston's headless backend); GTK's own
+// clipboard then ends the process on a copy.
+void WaylandSelection::find_seat() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_);
+  if (seat == nullptr) return;
+  seat_ = on_queue(gdk_wayland_seat_get_wl_seat(seat), queue_);
+  const GdkSeatCapabilities devices = gdk_seat_get_capabilities(seat);
+  input_ = std::make_unique<WaylandInput>(seat_, devices & GDK_SEAT_CAPABILITY_KEYBOARD,
+                                          devices & GDK_SEAT_CAPABILITY_POINTER,
+                                          [this] { schedule_retry(); });
+}
+
+Result<Unit, std::string> WaylandSelection::usable() {
   if (wl_display_get_error(display_) != 0) return fail(std::string(kDisconnected));
   if (manager_ == nullptr) return fail(std::string(kNoClipboard));
+  if (seat_ == nullptr) find_seat();
   if (seat_ == nullptr) return fail(std::string(kNoSeat));
   return Unit{};
 }
@@ -320,28 +297,15 @@ std::shared_ptr<Source> WaylandSelection::offer(std::string_view text) {
   auto source = std::make_shared<Source>();
   source->owner = this;
   source->text = std::make_shared<const WipedString>(text);
-  source->marker = "application/x-tessavel-source-" + std::to_string(getpid()) + "-" +
-                   std::to_string(++next_marker_);
   source->proxy = wl_data_device_manager_create_data_source(manager_);
   wl_data_source_add_listener(source->proxy, &WaylandEvents::kSource, source.get());
   for (const char* type : kTextTypes) wl_data_source_offer(source->proxy, type);
-  wl_data_source_offer(source->proxy, source->marker.c_str());
   sources_.push_back(source);
   return source;
 }
 
-std::unique_ptr<Probe> WaylandSelection::set_selection(Source& source, std::uint32_t serial) {
-  auto probe = std::make_unique<Probe>();
-  probe->owner = this;
-  probe->device = wl_data_device_manager_get_data_device(manager_, seat_);
-  wl_data_device_add_listener(probe->device, &WaylandEvents::kDevice, probe.get());
-  source.serial = serial;
-  wl_data_device_set_selection(probe->device, source.proxy, serial);
-  return probe;
-}
-
 void WaylandSelection::release(Probe& probe) {
-  for (const auto& [offer, types] : probe.offers) wl_data_offer_destroy(offer);
+  for (wl_data_offer* offer : probe.offers) wl_data_offer_destroy(offer);
   probe.offers.clear();
   if (manager_version_ >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION) {
     wl_data_device_release(probe.device);
@@ -362,22 +326,18 @@ void WaylandSelection::forget(Source& source) {
 
 Result<Unit, std::string> WaylandSelection::write(std::string_view text) {
   if (auto ready = usable(); !ready) return ready;
+  if (!input_->focused()) return fail(std::string(kNotFocused));
   const auto source = offer(text);
-  const bool focused = input_->focused();
-  writing_ = true;  // a pending clear must not slip in after this copy
-  auto probe = set_selection(*source, input_->serial());
+  source->serial = input_->serial();
+  Probe probe;
+  probe.device = wl_data_device_manager_get_data_device(manager_, seat_);
+  wl_data_device_add_listener(probe.device, &WaylandEvents::kDevice, &probe);
+  wl_data_device_set_selection(probe.device, source->proxy, source->serial);
   const int answered = wl_display_roundtrip_queue(display_, queue_);
-  release(*probe);
-  writing_ = false;
+  release(probe);
   if (answered < 0) return fail(std::string(kDisconnected));
-  const bool refused =
-      source->cancelled ? !source->seen : !source->seen && focused && input_->focused();
-  if (refused) {
-    if (!source->cancelled) forget(*source);
-    retry_clear();
-    return fail(std::string(kRefused));
-  }
-  if (!source->cancelled) current_ = source;
+  if (source->cancelled) return fail(std::string(kRefused));
+  current_ = source;
   displaced_.reset();  // this copy took the place of whatever a pending clear was after
   tried_serial_.reset();
   return Unit{};
@@ -390,8 +350,8 @@ std::optional<std::string> WaylandSelection::own_text() const {
 
 void WaylandSelection::clear() {
   if (current_ == nullptr) {
-    // Another program's text, equal to ours: take the clipboard with an empty text, once.
-    (void)write({});
+    // GTK's text, or another program's equal to ours: take the clipboard with an empty text.
+    (void)write_gtk_clipboard(std::string());
     return;
   }
   displaced_ = current_;
@@ -400,35 +360,37 @@ void WaylandSelection::clear() {
   retry_clear();
 }
 
+// Input events arrive while our queue is dispatched, in the middle of a main-loop iteration:
+// the retry, which calls into GTK, waits for the loop's next turn.
+void WaylandSelection::schedule_retry() {
+  if (displaced_ == nullptr || retry_scheduled_) return;
+  retry_scheduled_ = true;
+  post_to_main_thread([this] {
+    retry_scheduled_ = false;
+    retry_clear();
+  });
+}
+
 void WaylandSelection::retry_clear() {
-  if (displaced_ == nullptr || attempt_ != nullptr || writing_) return;
+  if (displaced_ == nullptr || attempt_ != nullptr) return;
   const std::uint32_t serial = input_->serial();
   // The compositor ignores a serial that is not newer than the selection's own.
   if (!serial_after(serial, displaced_->serial)) return;
   if (tried_serial_ && !serial_after(serial, *tried_serial_)) return;
   tried_serial_ = serial;
+  if (!write_gtk_clipboard(std::string())) return;
   attempt_ = std::make_unique<Attempt>();
   attempt_->target = displaced_;
-  attempt_->empty = offer({});
-  attempt_->probe = set_selection(*attempt_->empty, serial);
   attempt_->answered = wl_display_sync(display_on_queue_);
   wl_callback_add_listener(attempt_->answered, &WaylandEvents::kClearAnswered, this);
   wl_display_flush(display_);
 }
 
+// The compositor has dealt with the clear; the source that held the text tells whether it took.
 void WaylandSelection::clear_answered() {
   const std::unique_ptr<Attempt> attempt = std::move(attempt_);
   wl_callback_destroy(attempt->answered);
-  release(*attempt->probe);
-  Source& empty = *attempt->empty;
-  if (!empty.cancelled) {
-    if (attempt->target->cancelled || empty.seen) {
-      current_ = attempt->empty;
-    } else {
-      forget(empty);  // ignored: the text is still there
-    }
-  }
-  retry_clear();  // an event may have come meanwhile
+  if (!attempt->target->cancelled) schedule_retry();  // an event may have come meanwhile
 }
 
 // Every call hops to the main thread, where the selection lives.

@@ -29,8 +29,9 @@ class WaylandInput {
 
   // The serial of the latest keyboard or pointer event with one; 0 before any.
   std::uint32_t serial() const { return serial_; }
-  // Whether the application's window holds the keyboard focus.
-  bool focused() const { return focused_; }
+  // Whether the application's window holds the keyboard focus; always, on a seat without a
+  // keyboard, where there is no such focus to hold.
+  bool focused() const { return keyboard_ == nullptr || focused_; }
 
  private:
   friend struct WaylandInputEvents;

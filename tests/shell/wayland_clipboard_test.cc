@@ -204,6 +204,18 @@ TEST_F(WaylandClipboardTest, MinimisedWindowIsClearedWhenTheDelayEnds) {
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
 }
 
+// A window without the keyboard focus cannot have its copy cleared reliably (some compositors
+// refuse it anything), so it copies nothing and says so.
+TEST_F(WaylandClipboardTest, CopyWithoutTheKeyboardFocusAnswersAnError) {
+  EXPECT_EQ(copy("première"), json({{"ok", kDelay.count()}}));
+  count_page_events("window", "blur");
+  EXPECT_EQ(clipboard(), "première");  // wl-paste's window keeps the focus once it has gone
+  ASSERT_TRUE(page_saw("blur"));
+  EXPECT_EQ(copy("seconde"),
+            json({{"error",
+                   "copie impossible : la fenêtre de Tessavel n'a pas le focus du clavier"}}));
+}
+
 class WaylandWithoutSeatTest : public WaylandClipboardTest {
  protected:
   WaylandWithoutSeatTest() : WaylandClipboardTest(Desktop::kWaylandWithoutSeat) {}
