@@ -111,7 +111,7 @@ struct Source {
 };
 
 // A data device made for one request, with the offers the compositor sends it meanwhile.
-struct Probe {
+struct TransientDevice {
   wl_data_device* device = nullptr;
   std::vector<wl_data_offer*> offers;
 };
@@ -138,7 +138,7 @@ class WaylandSelection {
 
   void find_seat();
   std::shared_ptr<Source> offer(std::string_view text);
-  void release(Probe& probe);
+  void release(TransientDevice& transient);
   void forget(Source& source);
   void schedule_retry();
   void retry_clear();
@@ -206,7 +206,7 @@ struct WaylandEvents {
   static constexpr wl_data_device_listener kDevice = {
       .data_offer =
           [](void* data, wl_data_device*, wl_data_offer* offer) {
-            static_cast<Probe*>(data)->offers.push_back(offer);
+            static_cast<TransientDevice*>(data)->offers.push_back(offer);
           },
       .enter = [](void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t,
                   wl_data_offer*) {},
@@ -304,13 +304,13 @@ std::shared_ptr<Source> WaylandSelection::offer(std::string_view text) {
   return source;
 }
 
-void WaylandSelection::release(Probe& probe) {
-  for (wl_data_offer* offer : probe.offers) wl_data_offer_destroy(offer);
-  probe.offers.clear();
+void WaylandSelection::release(TransientDevice& transient) {
+  for (wl_data_offer* offer : transient.offers) wl_data_offer_destroy(offer);
+  transient.offers.clear();
   if (manager_version_ >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION) {
-    wl_data_device_release(probe.device);
+    wl_data_device_release(transient.device);
   } else {
-    wl_data_device_destroy(probe.device);
+    wl_data_device_destroy(transient.device);
   }
 }
 
@@ -329,12 +329,12 @@ Result<Unit, std::string> WaylandSelection::write(std::string_view text) {
   if (!input_->focused()) return fail(std::string(kNotFocused));
   const auto source = offer(text);
   source->serial = input_->serial();
-  Probe probe;
-  probe.device = wl_data_device_manager_get_data_device(manager_, seat_);
-  wl_data_device_add_listener(probe.device, &WaylandEvents::kDevice, &probe);
-  wl_data_device_set_selection(probe.device, source->proxy, source->serial);
+  TransientDevice transient;
+  transient.device = wl_data_device_manager_get_data_device(manager_, seat_);
+  wl_data_device_add_listener(transient.device, &WaylandEvents::kDevice, &transient);
+  wl_data_device_set_selection(transient.device, source->proxy, source->serial);
   const int answered = wl_display_roundtrip_queue(display_, queue_);
-  release(probe);
+  release(transient);
   if (answered < 0) return fail(std::string(kDisconnected));
   if (source->cancelled) return fail(std::string(kRefused));
   current_ = source;
