@@ -154,9 +154,11 @@ class WaylandSelection {
   wl_seat* seat_ = nullptr;  // GTK's seat, with our queue for the objects made from it
   std::unique_ptr<WaylandInput> input_;
 
-  std::vector<std::shared_ptr<Source>> sources_;  // alive, not cancelled
-  std::shared_ptr<Source> current_;               // ours, and the selection as far as we know
-  std::shared_ptr<Source> displaced_;             // the text a pending clear must take off
+  // Every source not cancelled yet, kept alive: destroying one that may still be the selection
+  // would have the compositor put its own copy of the text back.
+  std::vector<std::shared_ptr<Source>> sources_;
+  std::shared_ptr<Source> current_;    // ours, and the selection as far as we know
+  std::shared_ptr<Source> displaced_;  // the text a pending clear must take off
   std::optional<std::uint32_t> tried_serial_;
   std::unique_ptr<Attempt> attempt_;
   bool retry_scheduled_ = false;
