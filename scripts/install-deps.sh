@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libre2-dev libicu-dev libtomlplusplus-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
-  libbrotli-dev libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
+  libbrotli-dev libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool xclip openbox webkit2gtk-driver dbus
+  weston wl-clipboard
 )
 
 missing=()

@@ -11,8 +11,8 @@
 namespace tavel {
 
 // Every operation is safe from any thread: calls made off the main thread are carried out on the
-// main loop and wait for it. Errors are short English texts from the platform layer; callers put
-// them behind their own French prefix.
+// main loop and wait for it. Errors are short French texts that the user may see; callers put
+// them behind their own prefix ("copie impossible : …").
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
@@ -27,7 +27,10 @@ class ClipboardService {
   // block); the auto-clear threads are its callers.
   virtual Result<std::string, std::string> read_text() = 0;
 
-  // Empties the clipboard.
+  // Empties the clipboard. Where the display takes the change only on a later input event
+  // (Wayland), the emptying stays pending until it has taken, or until another text, this
+  // application's or another program's, has taken the place of the current one; fails only when
+  // the clipboard cannot be reached at all.
   virtual Result<Unit, std::string> clear() = 0;
 };
 

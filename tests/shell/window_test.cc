@@ -221,7 +221,24 @@ class PageTest : public WindowTest {
   }
   bool prefers_dark() { return run("return matchMedia('(prefers-color-scheme: dark)').matches;"); }
 
+  // Has another program put `text` on the clipboard, offered as `target` only, and waits until
+  // it holds the clipboard: xclip takes it only some time after it starts.
+  void copy_elsewhere(const std::string& text, const std::string& target) {
+    const std::string file = desktop_.home() + "/elsewhere.txt";
+    std::ofstream(file) << text;
+    elsewhere_.reset();  // the previous copy's program, if any, ends first
+    elsewhere_ = std::make_unique<ChildProcess>(ChildOptions{
+        .argv = {"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", file},
+        .output_file = desktop_.home() + "/elsewhere.log"});
+    ASSERT_TRUE(eventually(
+        [&] {
+          return tool({"xclip", "-o", "-selection", "clipboard", "-t", target}) == text;
+        },
+        kChangeTimeout));
+  }
+
   std::unique_ptr<WebDriverSession> page_;
+  std::unique_ptr<ChildProcess> elsewhere_;  // holds the clipboard until taken or stopped
 };
 
 TEST_F(PageTest, LoadsFromItsOwnSchemeUnderItsPolicy) {
@@ -408,7 +425,7 @@ TEST_F(PageTest, ClipboardServiceReachesTheDesktopClipboard) {
   EXPECT_EQ(await("return await invoke('clipboard_write', {text: 'copie ✓'});"), nullptr);
   EXPECT_EQ(clipboard(), "copie ✓");
 
-  tool({"sh", "-c", "printf %s 'posé par xclip' | xclip -selection clipboard"});
+  copy_elsewhere("posé par xclip", "UTF8_STRING");
   EXPECT_EQ(await("return await invoke('clipboard_read');"), "posé par xclip");
 
   EXPECT_EQ(await("return await invoke('clipboard_clear');"), nullptr);
@@ -438,8 +455,7 @@ TEST_F(PageTest, PageUsesTheWebviewClipboardOnAClick) {
 
   // The webview reads the MIME text type that desktop applications offer; xclip offers one
   // target only, so it is told which.
-  tool({"sh", "-c",
-        "printf %s 'importé' | xclip -selection clipboard -t 'text/plain;charset=utf-8'"});
+  copy_elsewhere("importé", "text/plain;charset=utf-8");
   page_->click("#paste");
   EXPECT_TRUE(eventually([&] { return run("return window.paste;") == "importé"; }, kChangeTimeout))
       << run("return window.paste;");

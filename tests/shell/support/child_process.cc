@@ -105,9 +105,12 @@ void ChildProcess::stop() {
   }
 }
 
-std::optional<std::string> run_tool(std::vector<std::string> argv, const std::string& output_file,
-                                    std::chrono::milliseconds timeout) {
-  ChildProcess tool(ChildOptions{.argv = std::move(argv), .output_file = output_file});
+std::optional<std::string> run_tool(
+    std::vector<std::string> argv, const std::string& output_file,
+    std::chrono::milliseconds timeout,
+    std::vector<std::pair<std::string, std::optional<std::string>>> env) {
+  ChildProcess tool(
+      ChildOptions{.argv = std::move(argv), .env = std::move(env), .output_file = output_file});
   const auto status = tool.wait_for(timeout);
   if (!status || !WIFEXITED(*status)) return std::nullopt;
   std::ifstream in(output_file, std::ios::binary);

@@ -55,9 +55,12 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout) {
 }
 
 // Runs a command-line tool to its end: what it wrote to standard output and error (through
-// `output_file`), or nullopt when it did not exit within `timeout`.
-std::optional<std::string> run_tool(std::vector<std::string> argv, const std::string& output_file,
-                                    std::chrono::milliseconds timeout);
+// `output_file`), or nullopt when it did not exit within `timeout`. `env` changes its environment
+// as ChildOptions::env does.
+std::optional<std::string> run_tool(
+    std::vector<std::string> argv, const std::string& output_file,
+    std::chrono::milliseconds timeout,
+    std::vector<std::pair<std::string, std::optional<std::string>>> env = {});
 
 // Reads one line written by a program to a pipe (a display number, a bus address).
 class LinePipe {

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,9 +36,23 @@ bool window_manager_running() {
   return count == 1;
 }
 
+// The compositor is up once a client can connect and have its first request answered.
+bool compositor_running(const std::string& socket) {
+  wl_display* display = wl_display_connect(socket.c_str());
+  if (display == nullptr) return false;
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_display_disconnect(display);
+  return answered;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
-DesktopSession::DesktopSession() {
+DesktopSession::DesktopSession(Desktop desktop) {
   char home_template[] = "/tmp/tavel-desktop-XXXXXX";
   if (mkdtemp(home_template) == nullptr) throw std::runtime_error("mkdtemp failed");
   home_ = home_template;
@@ -50,7 +65,7 @@ DesktopSession::DesktopSession() {
   setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home_ + "/runtime").c_str(), 1);
-  setenv("GDK_BACKEND", "x11", 1);
+  unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   // Keeps GTK from starting accessibility daemons that would outlive the test.
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -64,15 +79,50 @@ DesktopSession::DesktopSession() {
   bus_address_ = *address;
   setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1);
 
-  start_x_server();
+  switch (desktop) {
+    case Desktop::kX11:
+      start_x_server();
+      setenv("DISPLAY", x_display_.c_str(), 1);
+      setenv("GDK_BACKEND", "x11", 1);
+      start_window_manager();
+      break;
+    case Desktop::kWayland:
+      start_x_server();
+      start_compositor("x11-backend.so");
+      break;
+    case Desktop::kWaylandWithoutSeat:
+      start_compositor("headless-backend.so");
+      break;
+  }
+}
 
+void DesktopSession::start_window_manager() {
   window_manager_ = std::make_unique<ChildProcess>(
       ChildOptions{.argv = {"openbox", "--sm-disable"}, .output_file = home_ + "/openbox.log"});
   if (!eventually(window_manager_running, kStartTimeout)) {
-    std::ifstream log(home_ + "/openbox.log");
     throw std::runtime_error("the window manager did not start: " +
-                             std::string(std::istreambuf_iterator<char>(log), {}));
+                             file_text(home_ + "/openbox.log"));
   }
+}
+
+// Only the compositor sees the X display; the applications see Wayland alone.
+void DesktopSession::start_compositor(const std::string& backend) {
+  const std::string socket = "wayland-tavel";
+  std::vector<std::string> argv = {"weston", "--backend=" + backend, "--socket=" + socket,
+                                   "--no-config", "--idle-time=0"};
+  if (!x_display_.empty()) {
+    argv.insert(argv.end(), {"--use-pixman", "--width=" + std::to_string(kScreenWidth - 200),
+                             "--height=" + std::to_string(kScreenHeight - 100)});
+  }
+  compositor_ = std::make_unique<ChildProcess>(ChildOptions{
+      .argv = std::move(argv),
+      .env = {{"DISPLAY", x_display_.empty() ? std::nullopt : std::optional(x_display_)}},
+      .output_file = home_ + "/weston.log"});
+  if (!eventually([&] { return compositor_running(socket); }, kStartTimeout)) {
+    throw std::runtime_error("the compositor did not start: " + file_text(home_ + "/weston.log"));
+  }
+  setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+  setenv("GDK_BACKEND", "wayland", 1);
 }
 
 // Each test picks a display number of its own, far from the usual ones: numbers handed out in
@@ -93,7 +143,7 @@ void DesktopSession::start_x_server() {
                  std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"},
         .output_file = home_ + "/xvfb.log"});
     if (ready.read_line(*x_server_, kStartTimeout)) {
-      setenv("DISPLAY", display.c_str(), 1);
+      x_display_ = display;
       return;
     }
     x_server_.reset();
@@ -102,6 +152,7 @@ void DesktopSession::start_x_server() {
 }
 
 DesktopSession::~DesktopSession() {
+  compositor_.reset();
   window_manager_.reset();
   x_server_.reset();
   bus_.reset();

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tavel::testing {
@@ -111,6 +113,29 @@ void WebDriverSession::save_screenshot(const std::string& path) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
   g_free(png);
+}
+
+void WebDriverSession::minimize() {
+  call("POST", "/session/" + session_ + "/window/minimize", json::object());
+}
+
+pid_t WebDriverSession::application_pid() const {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses, the state follows
+    // the last ")".
+    std::ifstream stat(entry.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), {});
+    const auto name_end = line.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(line.substr(name_end + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == driver_->pid()) return static_cast<pid_t>(std::stol(name));
+  }
+  throw std::runtime_error("the application's process was not found");
 }
 
 std::string WebDriverSession::url() {

@@ -37,6 +37,10 @@ class WebDriverSession {
   void type(const std::string& css, const std::string& text);
   // Writes a PNG image of the viewport to `path`.
   void save_screenshot(const std::string& path);
+  // Asks for the window to be minimised, as the user would from the desktop.
+  void minimize();
+  // The application's process (the driver's child), to see it end once the session is over.
+  pid_t application_pid() const;
 
  private:
   std::string element(const std::string& css);
