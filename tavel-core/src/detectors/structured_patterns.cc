@@ -96,7 +96,8 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
 struct NameEnds {
   std::string letters;
   std::array<std::uint16_t, 256> names_by_last_byte{};
-  // The bytes after which find_all_separators_after with `letters` stops at a separator.
+  // The bytes that can stand right before a separator of a match: a last letter, a closing quote,
+  // the last byte of a white space character.
   std::array<bool, 256> before_separator{};
 };
 
