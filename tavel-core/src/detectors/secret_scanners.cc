@@ -75,7 +75,7 @@ const PairSieve& anchor_sieve() {
 template <typename Accept>
 std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
                            Accept&& accept) {
-  return first_accepted(scanned.anchors(anchor), from, accept);
+  return scanned.anchors().first_accepted(anchor, from, accept);
 }
 
 // Whether a text holds, at a position, what every match starting there opens with.
@@ -439,9 +439,9 @@ constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
 
 }  // namespace
 
-const std::vector<std::size_t>& ScannedText::anchors(std::size_t anchor) const {
-  if (!positions_) positions_ = anchor_sieve().find_all(text_);
-  return (*positions_)[anchor];
+const SievedText& ScannedText::anchors() const {
+  if (!anchors_) anchors_.emplace(anchor_sieve(), text_);
+  return *anchors_;
 }
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }

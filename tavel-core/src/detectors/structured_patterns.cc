@@ -176,14 +176,14 @@ std::string structured_pattern_text(StructuredPattern pattern) {
 std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
     case kCliPassword:
-      return first_accepted(openings(kOpeningDashes), from, [&](std::size_t at) {
+      return openings().first_accepted(kOpeningDashes, from, [&](std::size_t at) {
         for (const std::string_view option : kCliOptions) {
           if (match_folded_word(text_, at + 2, option) != kNone) return at;
         }
         return kNone;
       });
     case kJdbc:
-      return first_accepted(openings(kOpeningJdbc), from + 3, [&](std::size_t at) {
+      return openings().first_accepted(kOpeningJdbc, from + 3, [&](std::size_t at) {
         return folded_equal(text_, at - 3, "jdbc:") ? at - 3 : kNone;
       });
     default:
@@ -200,9 +200,9 @@ std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) 
   return kNone;
 }
 
-const std::vector<std::size_t>& StructuredStarts::openings(std::size_t opening) const {
-  if (!openings_) openings_ = opening_sieve().find_all(text_);
-  return (*openings_)[opening];
+const SievedText& StructuredStarts::openings() const {
+  if (!openings_) openings_.emplace(opening_sieve(), text_);
+  return *openings_;
 }
 
 // The separators of all three key patterns come from one search with all their last letters;
