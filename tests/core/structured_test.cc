@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "regex_dialect.h"
 
 namespace tavel {
 namespace {
@@ -92,6 +95,9 @@ TEST(StructuredDetector, QuotedKeysOperatorsAndQuotedValuesWereMissedOrCut) {
       {"password = 'open sesame'", {password("open sesame")}},
       {R"(password: "p;ss # it's")", {password("p;ss # it's")}},
       {"user = 'Jean Dupont' # x", {user("Jean Dupont")}},
+      // The search goes on after the closing quote, not inside the value.
+      {R"(password = "a password=b" user: 'x; user=y')",
+       {password("a password=b"), user("x; user=y")}},
       // A quote without its closing one on the line: the value ends as a bare one.
       {"password = \"a b\nc\"", {password("a")}},
       // A quoted value that would not open a bare one is no value, as before.
@@ -101,6 +107,59 @@ TEST(StructuredDetector, QuotedKeysOperatorsAndQuotedValuesWereMissedOrCut) {
       {"password: a'b", {password("a")}},
   };
   for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
+}
+
+// The detector carries a quoted password or user name on to its closing quote by hand, so that its
+// pattern keeps one capture; the plain form of that rule is an alternative per quote in the
+// pattern itself. Both must find the same values in any text (without URLs, whose user
+// information the detector skips).
+TEST(StructuredDetector, QuotedValuesAreThoseOfAPatternWithAnAlternativePerQuote) {
+  const std::string key_prefix = "(?i)[a-z0-9_.\\-]*";
+  const std::string closing = R"(["']?\s*(?::=|=>|[:=])\s*)";
+  const std::string value =
+      R"re((?:"([^\s;,&"'#\}][^"\r\n]*)"|'([^\s;,&"'#\}][^'\r\n]*)'|["']?([^\s;,&"'#\}]+)["']?))re";
+  const Pattern password_key(
+      key_prefix + "(?:password|passwd|passphrase|pwd|requirepass|mot_de_passe|motdepasse|mdp)" +
+      closing + value);
+  const Pattern user_key(
+      key_prefix + R"((?:username|user[_\-. ]?name|user[_\-. ]?id|userid|utilisateur|user|uid))" +
+      closing + value);
+  ASSERT_TRUE(password_key.ok() && user_key.ok());
+  const auto plain = [](const Pattern& pattern, const Found& as, std::string_view text) {
+    Founds out;
+    pattern.for_each_match(text, true, [&](const PatternMatch& match) {
+      for (const std::optional<Span>& group : match.groups) {
+        if (!group) continue;
+        const std::string v(text.substr(group->start, group->end - group->start));
+        const bool operator_half = v.size() == 1 && group->start > 0 &&
+                                   ((text[group->start - 1] == ':' && v == "=") ||
+                                    (text[group->start - 1] == '=' && v == ">"));
+        if (!is_template_value(v) && !operator_half)
+          out.push_back({as.detector, as.kind, v, as.confidence});
+      }
+    });
+    return out;
+  };
+  const std::vector<std::string> pieces = {
+      "password", "PWD",  "user", "user name", "uid",  "db_", "\"",     "'",
+      "\"",       "'",    ":",    "=",         ":=",   "=>",  " ",      "  ",
+      "\n",       "\r\n", "\t",   "\xC2\xA0",  "a",    "b c", "x;y",    "#",
+      ",",        "}",    "&",    "p@ss",      "${v}", "<v>", "secret", "\xC3\xA9"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t i = random() % 14; i > 0; --i) text += pieces[random() % pieces.size()];
+    Founds expected = plain(password_key, password(""), text);
+    const Founds users = plain(user_key, user(""), text);
+    expected.insert(expected.end(), users.begin(), users.end());
+    Founds actual;
+    for (const Found& f : found(text)) {
+      if (f.detector == "structured:password" || f.detector == "structured:username") {
+        actual.push_back(f);
+      }
+    }
+    ASSERT_EQ(actual, expected) << testing::PrintToString(text);
+  }
 }
 
 // An operator with no value after it: its second character is no password.

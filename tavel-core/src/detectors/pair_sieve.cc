@@ -91,10 +91,26 @@ __attribute__((target("avx2"))) inline std::uint32_t lanes_with_classes(__m256i 
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
 }
 
+// Bit k: a pair of some class of the sieve (classes 0-7, or all 16 with `kTwoHalves`) may start
+// at data[k], for the 32 positions from `data`; data[32] must be readable.
+template <bool kTwoHalves>
+__attribute__((target("avx2"))) inline std::uint32_t passed_lanes(const unsigned char* data,
+                                                                  const HalfTables& low_classes,
+                                                                  const HalfTables& high_classes) {
+  const Nibbles here = nibbles_of(data);
+  const Nibbles next = nibbles_of(data + 1);
+  __m256i passed = shuffled_classes(low_classes, here, next);
+  if constexpr (kTwoHalves) {
+    passed = _mm256_or_si256(passed, shuffled_classes(high_classes, here, next));
+  }
+  return lanes_with_classes(passed);
+}
+
 // PairSieve::sieve over the whole blocks of `text` that leave a byte after them; returns where it
 // stopped.
+template <bool kTwoHalves>
 __attribute__((target("avx2"))) std::size_t sieve_whole_blocks(
-    std::string_view text, const std::uint8_t* tables, bool two_halves,
+    std::string_view text, const std::uint8_t* tables,
     const std::array<std::uint16_t, 256>& first_classes,
     const std::array<std::uint16_t, 256>& second_classes, std::uint64_t* positions,
     std::size_t words, std::uint64_t* class_blocks) {
@@ -103,22 +119,20 @@ __attribute__((target("avx2"))) std::size_t sieve_whole_blocks(
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t at = 0;
   for (; at + kBlock + 1 <= text.size(); at += kBlock) {
+    std::uint64_t passed = passed_lanes<kTwoHalves>(data + at, low_classes, high_classes) |
+                           static_cast<std::uint64_t>(passed_lanes<kTwoHalves>(
+                               data + at + kStep, low_classes, high_classes))
+                               << kStep;
     std::uint64_t pairs = 0;
     unsigned classes = 0;
-    for (std::size_t step = 0; step < kBlock; step += kStep) {
-      const Nibbles here = nibbles_of(data + at + step);
-      const Nibbles next = nibbles_of(data + at + step + 1);
-      __m256i passed = shuffled_classes(low_classes, here, next);
-      if (two_halves) passed = _mm256_or_si256(passed, shuffled_classes(high_classes, here, next));
-      for (std::uint32_t lanes = lanes_with_classes(passed); lanes != 0; lanes &= lanes - 1) {
-        const std::size_t i = step + static_cast<std::size_t>(__builtin_ctz(lanes));
-        const unsigned pair = first_classes[data[at + i]] & second_classes[data[at + i + 1]];
-        pairs |= static_cast<std::uint64_t>(pair != 0) << i;
-        classes |= pair;
-      }
+    for (; passed != 0; passed &= passed - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctzll(passed));
+      const unsigned pair = first_classes[data[at + i]] & second_classes[data[at + i + 1]];
+      pairs |= static_cast<std::uint64_t>(pair != 0) << i;
+      classes |= pair;
     }
     positions[at / kBlock] = pairs;
-    mark(class_blocks, words, at / kBlock, classes);
+    if (classes != 0) mark(class_blocks, words, at / kBlock, classes);
   }
   return at;
 }
@@ -164,8 +178,10 @@ void PairSieve::sieve(std::string_view text, std::uint64_t* positions, std::size
   std::size_t at = 0;
 #if defined(TAVEL_PAIR_SIEVE_SHUFFLE)
   if (shuffles_) {
-    at = sieve_whole_blocks(text, shuffle_tables_.data(), class_count_ > 8, first_classes_,
-                            second_classes_, positions, words, class_blocks);
+    const auto sieve_blocks =
+        class_count_ > 8 ? sieve_whole_blocks<true> : sieve_whole_blocks<false>;
+    at = sieve_blocks(text, shuffle_tables_.data(), first_classes_, second_classes_, positions,
+                      words, class_blocks);
   }
 #endif
   // Byte by byte from a block's start to the end.

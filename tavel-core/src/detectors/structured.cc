@@ -99,6 +99,19 @@ std::size_t url_user_information_end(std::string_view text, std::size_t start) {
   return user_information_end;
 }
 
+// A password or user name that opens with a quote runs to its closing quote on the same line,
+// blanks and the bare value's end characters included; the match then ends after that quote.
+// Without one the value ends as a bare value does. These are exactly the values that a pattern
+// alternative per quote would find, without the capture groups that slowed every match.
+Span quoted_value(std::string_view text, Span value, std::size_t& match_end) {
+  const char quote = value.start > 0 ? text[value.start - 1] : '\0';
+  if (quote != '"' && quote != '\'') return value;
+  const std::size_t close = text.find_first_of(quote == '"' ? "\"\r\n" : "'\r\n", value.start);
+  if (close == std::string_view::npos || text[close] != quote) return value;
+  match_end = std::max(match_end, close + 1);
+  return {value.start, close};
+}
+
 // A value that is only the second character of ':=' or '=>' written right after the first: the
 // separator took its first character alone because no value followed the operator.
 bool is_operator_half(std::string_view text, Span value) {
@@ -109,32 +122,31 @@ bool is_operator_half(std::string_view text, Span value) {
 }
 
 // The value of each successive match of a key or option pattern that is an assignment, through
-// `visit(value)`: the capture that took part (a quoted or bare value), when it is neither a
-// template nor half an operator. A key that opens a URL's user information is no assignment: the
-// URL's own user, password and host candidates stand, and the search goes on after that user
+// `visit(value)`: capture group 1, carried on to its closing quote when `quoted_values`, unless it
+// is a template or half an operator. A key that opens a URL's user information is no assignment:
+// the URL's own user, password and host candidates stand, and the search goes on after that user
 // information.
 template <typename Visitor>
 void for_each_key_value(StructuredPattern pattern, const StructuredStarts& starts,
-                        Visitor&& visit) {
+                        bool quoted_values, Visitor&& visit) {
   const std::string_view text = starts.text();
   for_each_structured_match(pattern, starts, true, [&](const PatternMatch& match) {
     if (const std::size_t resume = url_user_information_end(text, match.whole.start);
         resume != std::string_view::npos) {
       return resume;
     }
-    const auto value = std::find_if(match.groups.begin(), match.groups.end(),
-                                    [](const std::optional<Span>& group) { return group; });
-    if (value != match.groups.end() && !is_template_value(slice(text, **value)) &&
-        !is_operator_half(text, **value)) {
-      visit(**value);
-    }
-    return match.whole.end;
+    std::size_t match_end = match.whole.end;
+    if (!match.groups[0]) return match_end;
+    const Span value =
+        quoted_values ? quoted_value(text, *match.groups[0], match_end) : *match.groups[0];
+    if (!is_template_value(slice(text, value)) && !is_operator_half(text, value)) visit(value);
+    return match_end;
   });
 }
 
 void scan_host_keys(const StructuredStarts& starts, std::vector<Candidate>& out) {
   const std::string_view text = starts.text();
-  for_each_key_value(kHostKey, starts, [&](Span value) {
+  for_each_key_value(kHostKey, starts, false, [&](Span value) {
     url_authority_candidates(slice(text, value), value.start, out);
   });
 }
@@ -179,7 +191,8 @@ void detect_structured(std::string_view text, std::vector<Candidate>& out) {
 void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
                     const EntityKind& kind, std::string_view label, float confidence,
                     std::vector<Candidate>& out) {
-  for_each_key_value(pattern, starts, [&](Span value) {
+  const bool quoted_values = pattern == kPasswordKey || pattern == kUsernameKey;
+  for_each_key_value(pattern, starts, quoted_values, [&](Span value) {
     out.push_back({label, kind, value.start, value.end, confidence});
   });
 }

@@ -3,8 +3,8 @@
 // ("password":, 'password' =>) are names too, and a separator between optional white space (line
 // breaks included): ':=' and '=>' as one operator, whose second character is never the value,
 // or a ':' or '='. No pattern requires a word boundary: a key word may end a longer word (OLDPWD=,
-// superuser:). A password or user name in quotes runs to its closing quote on the same line,
-// blanks included; any other value ends at the value suffix's end characters.
+// superuser:). The value ends at the value suffix's end characters; the detector carries a quoted
+// password or user name on to its closing quote.
 //
 // Where a key pattern's match can start: neither the prefix, nor a key name, nor a quote, nor
 // white space holds ':' or '=', so the first such byte of a match is its separator. From each
@@ -27,10 +27,7 @@ constexpr std::size_t kNone = std::string_view::npos;
 
 constexpr std::string_view kKeyPrefix = "(?i)[a-z0-9_.\\-]*";
 constexpr std::string_view kKeyClosing = R"(["']?\s*(?::=|=>|[:=])\s*)";
-// Capture 1, 2 or 3: the value between double quotes, between single quotes, or bare. A quoted
-// value opens as a bare one would, so that only values found bare too are found quoted.
-constexpr std::string_view kValueSuffix =
-    R"re((?:"([^\s;,&"'#\}][^"\r\n]*)"|'([^\s;,&"'#\}][^'\r\n]*)'|["']?([^\s;,&"'#\}]+)["']?))re";
+constexpr std::string_view kValueSuffix = R"(["']?([^\s;,&"'#\}]+)["']?)";
 constexpr std::string_view kHostValueSuffix = R"(["']?([^\s;,&"'#\}/]+)["']?)";
 
 std::string key_pattern(std::string_view key_words, std::string_view suffix) {
