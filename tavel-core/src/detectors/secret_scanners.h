@@ -31,7 +31,7 @@ class ScannedText {
  public:
   explicit ScannedText(std::string_view text) : text_(text) {}
   std::string_view text() const { return text_; }
-  // Where the byte pairs of anchor class `anchor` (secret_scanners.cc) stand.
+  // Where the byte pairs of the anchor classes (secret_scanners.cc) stand.
   const SievedText& anchors() const;
 
  private:
