@@ -183,4 +183,35 @@ std::string make_technical_corpus(std::size_t target_bytes) {
   return out;
 }
 
+std::string make_dense_corpus(DenseInput input, std::size_t bytes) {
+  constexpr std::string_view kUpperAlphanumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr std::string_view kAlphanumeric =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  SplitMix64 rng(0xDE45E000ULL + static_cast<std::uint64_t>(input));
+  const auto append_chars = [&rng](std::string& out, std::string_view alphabet, int count) {
+    for (; count > 0; --count) out += alphabet[rng.below(alphabet.size())];
+  };
+  std::string out;
+  out.reserve(bytes + 32);
+  while (out.size() < bytes) {
+    switch (input) {
+      case DenseInput::kDashes:
+        out.append(bytes, '-');
+        break;
+      case DenseInput::kAwsKeyIds:
+        out += "AKIA";
+        append_chars(out, kUpperAlphanumeric, 16);
+        out += ' ';
+        break;
+      case DenseInput::kPasswords:
+        out += "password=";
+        append_chars(out, kAlphanumeric, 12);
+        out += '\n';
+        break;
+    }
+  }
+  out.resize(bytes);
+  return out;
+}
+
 }  // namespace tavel::bench

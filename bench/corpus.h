@@ -13,4 +13,14 @@ namespace tavel::bench {
 // The same size gives the same text on every machine and every run.
 std::string make_technical_corpus(std::size_t target_bytes);
 
+// Inputs that stress memory: what a run holds for each position or value of them.
+enum class DenseInput {
+  kDashes,       // nothing but '-': no entity at all
+  kAwsKeyIds,    // distinct AWS access-key ids (20 bytes), each followed by a blank
+  kPasswords,    // lines "password=<12 characters>", about 47,000 distinct values per MiB
+};
+
+// `bytes` long exactly; the same on every machine and every run.
+std::string make_dense_corpus(DenseInput input, std::size_t bytes);
+
 }  // namespace tavel::bench

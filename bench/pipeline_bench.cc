@@ -68,9 +68,11 @@ void warm_up() {
   tavel::anonymize_text(session, {corpus(1 << 16), {}, {}}, nullptr);
 }
 
-void BM_AnonymizeText(benchmark::State& state) {
+// Runs the whole pipeline over `text` with a fresh session per iteration, and reports the run's
+// heap peak.
+void measure_runs(benchmark::State& state, const std::string& text) {
   warm_up();
-  const tavel::AnonymizeRequest request{corpus(static_cast<std::size_t>(state.range(0))), {}, {}};
+  const tavel::AnonymizeRequest request{text, {}, {}};
   const double input = static_cast<double>(request.text.size());
   std::optional<tavel::Session> session;
   std::size_t run_peak = 0;
@@ -96,6 +98,18 @@ void BM_AnonymizeText(benchmark::State& state) {
   state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
   state.counters["max_rss_MB"] = max_rss_megabytes();
 }
+
+void BM_AnonymizeText(benchmark::State& state) {
+  measure_runs(state, corpus(static_cast<std::size_t>(state.range(0))));
+}
+
+// 1 MiB of each tavel::bench::DenseInput, by its index.
+void BM_AnonymizeDenseText(benchmark::State& state) {
+  const auto input = static_cast<tavel::bench::DenseInput>(state.range(0));
+  measure_runs(state, tavel::bench::make_dense_corpus(input, 1 << 20));
+}
+BENCHMARK(BM_AnonymizeDenseText)->DenseRange(0, 2)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
 // The warm-up lets the allocator settle, as it has after a few runs of the application; the
 // first run on a fresh heap also pays for the pages it touches.
 BENCHMARK(BM_AnonymizeText)

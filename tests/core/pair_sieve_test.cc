@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tavel {
 namespace {
@@ -31,8 +33,11 @@ const std::array<PairClass, kMaxPairClasses> kClasses = {{
     {"\xE2\xC5", "\x84\xBF"},
 }};
 
-PairPositions plain_positions(std::string_view text) {
-  PairPositions out;
+using Positions = std::array<std::vector<std::size_t>, kMaxPairClasses>;
+
+// Every position of each class, found byte by byte.
+Positions plain_positions(std::string_view text) {
+  Positions out;
   for (std::size_t c = 0; c < kClasses.size(); ++c) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
       if (kClasses[c].firsts.find(text[i]) != std::string_view::npos &&
@@ -44,9 +49,21 @@ PairPositions plain_positions(std::string_view text) {
   return out;
 }
 
+// Every position of each class, as one walk over the sieved text finds them.
+Positions sieved_positions(const SievedText& sieved) {
+  Positions out;
+  for (std::size_t c = 0; c < kClasses.size(); ++c) {
+    sieved.first_accepted(c, 0, [&](std::size_t at) {
+      out[c].push_back(at);
+      return std::string_view::npos;
+    });
+  }
+  return out;
+}
+
 void expect_same_positions(const PairSieve& sieve, const std::string& text) {
-  const PairPositions expected = plain_positions(text);
-  const PairPositions actual = sieve.find_all(text);
+  const Positions expected = plain_positions(text);
+  const Positions actual = sieved_positions(SievedText(sieve, text));
   for (std::size_t c = 0; c < kClasses.size(); ++c) {
     ASSERT_EQ(actual[c], expected[c]) << "class " << c << " " << testing::PrintToString(text);
   }
@@ -82,6 +99,54 @@ TEST(PairSieve, RandomTextsOfAliasingBytes) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     expect_same_positions(sieve, text);
     if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Searches from every position, stopping at the n-th position they are offered, find what a search
+// of the plain list finds, however the blocks fall.
+TEST(PairSieve, SearchesFromAnyPositionFindWhatThePlainListHolds) {
+  const PairSieve sieve(kClasses);
+  using namespace std::string_literals;
+  const std::string alphabet = "AKSaWk_-B\"pzx \xC5\xBF\x84\xE2"s;
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 300; ++round) {
+    std::string text(random() % 400, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const Positions plain = plain_positions(text);
+    const SievedText sieved(sieve, text);
+    for (std::size_t from = 0; from <= text.size() + 70; from += 1 + random() % 5) {
+      const std::size_t c = random() % kClasses.size();
+      const std::size_t skip = random() % 3;
+      const auto first = std::lower_bound(plain[c].begin(), plain[c].end(), from);
+      const std::size_t expected = static_cast<std::size_t>(plain[c].end() - first) > skip
+                                       ? *(first + static_cast<std::ptrdiff_t>(skip))
+                                       : std::string_view::npos;
+      std::size_t offered = 0;
+      const std::size_t found = sieved.first_accepted(
+          c, from, [&](std::size_t at) { return offered++ == skip ? at : std::string_view::npos; });
+      ASSERT_EQ(found, expected) << "class " << c << " from " << from << " "
+                                 << testing::PrintToString(text);
+    }
+  }
+}
+
+// A pair at every position, over a megabyte and over a few blocks with a byte left over: every
+// one is offered, in order.
+TEST(PairSieve, RunsOfPairsAreFoundWhole) {
+  const PairSieve sieve(kClasses);
+  for (const std::size_t length : {std::size_t{1} << 20, std::size_t{64 * 3 + 1}}) {
+    const std::string dashes(length, '-');
+    const SievedText sieved(sieve, dashes);
+    std::size_t count = 0;
+    std::size_t last = 0;
+    sieved.first_accepted(14, 0, [&](std::size_t at) {
+      EXPECT_EQ(at, count) << length;
+      ++count;
+      last = at;
+      return std::string_view::npos;
+    });
+    EXPECT_EQ(count, length - 1);
+    EXPECT_EQ(last, length - 2);
   }
 }
 

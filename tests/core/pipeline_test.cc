@@ -191,6 +191,31 @@ TEST(AnonymizeText, KnownValuesAreReplaced) {
   }
 }
 
+// Credentials written as configuration files write them were left in clear, or a punctuation mark
+// or half the value was masked in their place, or a URL lost its host.
+TEST(AnonymizeText, CredentialsAsConfigurationFilesWriteThemAreMaskedWhole) {
+  struct Case {
+    std::string text;
+    std::string output;
+  };
+  const Case cases[] = {
+      {R"({"user": "alice", "password": "s3cr3tPass"})",
+       R"({"user": "<USERNAME_1>", "password": "<REDACTED_PASSWORD_1>"})"},
+      {R"("api_key": "a1b2c3d4e5f6a7b8c9d0e1f2")", R"("api_key": "<REDACTED_SECRET_API_KEY_1>")"},
+      {R"(my_password := "super$ecret")", R"(my_password := "<REDACTED_PASSWORD_1>")"},
+      {"password => \"super$ecret\"\n:password => '4ian1234'",
+       "password => \"<REDACTED_PASSWORD_1>\"\n:password => '<REDACTED_PASSWORD_2>'"},
+      {"password = 'open sesame'", "password = '<REDACTED_PASSWORD_1>'"},
+      {"postgres://app_user:Pg-Passw0rd!9@db01.acme-industrie.fr:5432/billing",
+       "postgres://<USERNAME_1>:<REDACTED_PASSWORD_1>@db01.domain1.example:5432/billing"},
+  };
+  for (const Case& c : cases) {
+    const AnonymizeResult result = run_default(c.text);
+    EXPECT_EQ(result.text, c.output) << c.text;
+    EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
+  }
+}
+
 TEST(AnonymizeText, DictionaryTermsAsWholeWords) {
   TavelConfig config;
   config.dictionary = {{"acme", KindTag::kOrganization, {}}};

@@ -127,6 +127,19 @@ TEST(SecretScanners, LimitsAndFoldingCornersMatchThePattern) {
       "api_key = " + v16.substr(0, 10) + " api_key = " + v16,
       "=api_key=:" + v16,
       "a=b:c=d:api_key=",
+      "\"api_key\": \"" + v16 + "\"",
+      "'client_secret' :'" + v16 + "'",
+      "api_key\"\":" + v16,
+      "api_key \"=" + v16,
+      "api_key\xC2\xA0':\xC2\xA0" + v16,
+      "api_key := \"" + v16 + "\"",
+      "api_key:=" + v16,
+      "api_key:=" + v16.substr(0, 15),
+      "api_key:=" + v16.substr(0, 14),
+      "api_key:= " + v16.substr(0, 15),
+      "api_key:=='" + v16,
+      "api_key => " + v16,
+      "api_key=>" + v16,
       "aws_secret_access_key = \"" + repeated("a", 40) + "\"",
       "AWS." + long_s + "ECRET.ACCE" + long_s + "S_" + kelvin + "EY" + repeated("x", 20) + "'" +
           repeated("b/+=", 10) + "'",
@@ -225,6 +238,9 @@ TEST(SecretScanners, LongRepetitiveTextsMatchThePattern) {
       repeated("AccountKey=", 20000),
       repeated("api_key=", 30000),
       repeated("aws_access_key", 20000),
+      repeated("\"api_key\"", 30000) + ":" + eight + eight,
+      repeated("api_key:=", 30000),
+      repeated("'", 200000) + ":=" + eight + eight,
   };
   for (const std::string& text : texts) {
     expect_same_candidates(text);
@@ -271,7 +287,7 @@ TEST(SecretScanners, RandomTextsMatchThePattern) {
        {"Bearer", "bEaReR", "basic", "ba\xC5\xBFic", "Basic", "Bear"},
        space,
        run},
-      {{"", "", "x", "_", "-", "\xC3\xA9", "\xD9\xA3", " "},
+      {{"", "", "x", "_", "-", "\xC3\xA9", "\xD9\xA3", " ", "\"", "'"},
        {"api_key", "apikey", "API-KEY",
         "api_\xE2\x84\xAA"
         "ey",
@@ -282,9 +298,9 @@ TEST(SecretScanners, RandomTextsMatchThePattern) {
         "\xC5\xBF"
         "ecret-key",
         "client_secret", "clientsecret", "api_keys", "client_secre"},
-       {"", "", "", "x", "\xC3\xA9", "_"},
+       {"", "", "", "x", "\xC3\xA9", "_", "\"", "'", "\"\""},
        space,
-       {":", "=", "==", ":=", ""},
+       {":", "=", "==", ":=", ":=", "=>", ""},
        space,
        quote,
        run,

@@ -85,10 +85,16 @@ TEST(StructuredPatterns, MatchesAtEveryOffsetMatchThePlainSearch) {
   const std::string long_s = "\xC5\xBF";
   // Longer than any offset.
   const std::string filler = "d: e=s:-c:t= \xC2\xA0:jdbc-x:d: e=s:-c:t= \xC2\xA0:jdbc-x:";
-  const std::vector<std::string> pieces = {"password=v", "requirepa" + long_s + " : 'v'",
-                                           "--passwd=v", "JDBC:h2:@db:1",
-                                           "user id=v",  "data-source:h/x",
-                                           "uid=",       "jdbc:a:"};
+  const std::vector<std::string> pieces = {"password=v",
+                                           "requirepa" + long_s + " : 'v'",
+                                           "--passwd=v",
+                                           "JDBC:h2:@db:1",
+                                           "user id=v",
+                                           "data-source:h/x",
+                                           "uid=",
+                                           "jdbc:a:",
+                                           "\"pwd\" := \"a b\"",
+                                           "'userid'=>'v'"};
   std::vector<std::size_t> counts(kStructuredPatternCount);
   for (const std::string& piece : pieces) {
     for (std::size_t offset = 0; offset <= 40; ++offset) {
@@ -132,6 +138,15 @@ TEST(StructuredPatterns, CornerCasesMatchThePlainSearch) {
       "Host:",
       "=",
       "host=",
+      "\"password\": \"s3cr3t Pass\"",
+      "'password' => 'v', \"user\"=>\"w\"",
+      "password\"=v password' :=v password \"=v password\"\"=v",
+      "my_password := \"super$ecret\"",
+      "password:= password=> password:=\"\" password=>''",
+      "password = \"a b\nc\" user = 'x\r\ny'",
+      "password = \" x\" user = ';y' host = \"h\"",
+      "pa" + long_s + "sword\"" + "\xC2\xA0:=\"v\"",
+      "postgres://app_user:Pg-Passw0rd!9@db01.example.fr:5432/billing",
   };
   std::vector<std::size_t> counts(kStructuredPatternCount);
   for (const std::string& text : texts) {
@@ -149,10 +164,18 @@ TEST(StructuredPatterns, LongRepetitiveTextsMatchThePlainSearch) {
     return out;
   };
   const std::vector<std::string> texts = {
-      repeated("password", 30000) + "=v", repeated("a", 300000) + "password=v",
-      repeated("password=", 30000),       repeated("user name ", 20000) + ": v",
-      repeated(" ", 200000) + "=host",    repeated("--password", 20000),
-      repeated("jdbc:", 50000),           repeated(":", 200000),
+      repeated("password", 30000) + "=v",
+      repeated("a", 300000) + "password=v",
+      repeated("password=", 30000),
+      repeated("user name ", 20000) + ": v",
+      repeated(" ", 200000) + "=host",
+      repeated("--password", 20000),
+      repeated("jdbc:", 50000),
+      repeated(":", 200000),
+      repeated("\"password\"", 30000) + ":=v",
+      repeated("'", 200000) + "=v",
+      repeated("password=\"v ", 30000),
+      repeated("user:='", 30000),
   };
   std::vector<std::size_t> counts(kStructuredPatternCount);
   for (const std::string& text : texts) {
@@ -196,8 +219,12 @@ TEST(StructuredPatterns, RandomTextsMatchThePlainSearch) {
                                            ":",
                                            "=",
                                            "==",
+                                           ":=",
+                                           "=>",
                                            "'",
                                            "\"",
+                                           "\"",
+                                           "'",
                                            ";",
                                            ",",
                                            "&",
@@ -214,6 +241,8 @@ TEST(StructuredPatterns, RandomTextsMatchThePlainSearch) {
                                            "auth-token",
                                            "x",
                                            "v4lue",
+                                           "a b",
+                                           "://",
                                            "db_",
                                            "spring.datasource.",
                                            "\xC5\xBF",

@@ -156,7 +156,8 @@ TEST(TextScan, RunsStopAtTheirLimit) {
 // vector loops and of their scalar tails.
 TEST(TextScan, SearchesMatchPlainLoops) {
   std::mt19937 random(7);
-  const std::string alphabet = std::string("aAbBzZk_K-:= \t\x80\xE2\xFF\x7F\x20\x21yYnNtT") + '\0';
+  const std::string alphabet =
+      std::string("aAbBzZk_K-:= \t\x80\xE2\xFF\x7F\x20\x21yYnNtT\"'\x07\x27\x28\x32\x67") + '\0';
   for (int round = 0; round < 1500; ++round) {
     std::string text(random() % 160, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -172,7 +173,7 @@ TEST(TextScan, SearchesMatchPlainLoops) {
         if (i > 0 && (c == ':' || c == '=')) {
           const auto before = static_cast<unsigned char>(text[i - 1]);
           const char lower = static_cast<char>(before | 0x20);
-          if (before < 0x21 || before > 0x7F || lower == 'y' || lower == 'n' || lower == 't') {
+          if (before < 0x28 || before > 0x7F || lower == 'y' || lower == 'n' || lower == 't') {
             separator = i;
           }
         }
@@ -187,12 +188,14 @@ TEST(TextScan, SearchesMatchPlainLoops) {
 }
 
 // Every separator at once, with up to the most letters the collecting search takes, among bytes
-// that share a nibble with those letters, white space and the bytes around 0x20, 0x7F and 0x80.
+// that share a nibble with those letters, the quotes, white space and the bytes around 0x20, 0x7F
+// and 0x80.
 TEST(TextScan, CollectedSeparatorsMatchAPlainLoop) {
   std::mt19937 random(11);
   const std::string alphabet = std::string(
                                    "dDsSeEpPyYtTnN$%35tT\x14\x24\x44\x64\x84\xA4:=:= "
-                                   "\t\x1F\x21\x7F\x80\xBF\xFF\x0F\x8F") +
+                                   "\t\x1F\x21\x7F\x80\xBF\xFF\x0F\x8F\"'\"'\x02\x07\x12\x17"
+                                   "\x23\x26\x28\x29\x2F\x32\x37\x47\x72\xA2\xA7") +
                                '\0';
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 300, ' ');
@@ -202,7 +205,7 @@ TEST(TextScan, CollectedSeparatorsMatchAPlainLoop) {
       for (std::size_t i = 1; i < text.size(); ++i) {
         const auto before = static_cast<unsigned char>(text[i - 1]);
         if ((text[i] == ':' || text[i] == '=') &&
-            (before < 0x21 || before > 0x7F ||
+            (before < 0x28 || before > 0x7F ||
              letters.find(static_cast<char>(before | 0x20)) != kNone)) {
           separators.push_back(i);
         }

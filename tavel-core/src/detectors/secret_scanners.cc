@@ -75,7 +75,7 @@ const PairSieve& anchor_sieve() {
 template <typename Accept>
 std::size_t first_anchored(const ScannedText& scanned, Anchor anchor, std::size_t from,
                            Accept&& accept) {
-  return first_accepted(scanned.anchors(anchor), from, accept);
+  return scanned.anchors().first_accepted(anchor, from, accept);
 }
 
 // Whether a text holds, at a position, what every match starting there opens with.
@@ -286,17 +286,19 @@ class AuthorizationHeader final : public RuleScanner {
 };
 
 // (?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|
-// client[_\-]?secret)\b\s*[:=]\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?, group 1.
+// client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?, group 1.
 class ApiKeyAssignment final : public RuleScanner {
  public:
-  // From each ':' or '=': the key name ends before the white space that precedes it. Key names
-  // hold no ':' or '=', so the first such byte of a match is its separator.
+  // From each ':' or '=': the key name ends before the white space, and then the quote of a
+  // quoted name, that precede it. Key names hold no ':' or '=', so the first such byte of a match
+  // is its separator.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
     for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
          separator != kNone;
          separator = find_separator_after(text, separator + 1, ':', '=', "ynt")) {
-      const std::size_t name_end = white_space_start_before(text, separator);
+      std::size_t name_end = white_space_start_before(text, separator);
+      if (name_end > 0 && byte_is(text, name_end - 1, kQuotes)) --name_end;
       if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
       const std::size_t first = name_end - std::min(name_end - from, kLongestName);
       for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
@@ -314,14 +316,11 @@ class ApiKeyAssignment final : public RuleScanner {
     const std::size_t name_end = key_name_end(text, start);
     // The name ends with an ASCII letter, so the inner (ASCII) \b wants no ASCII word byte next.
     if (name_end == kNone || is_ascii_word_byte(text, name_end)) return false;
-    std::size_t at = skip_white_space(text, name_end);
-    if (!byte_is(text, at, ":=")) return false;
-    at = skip_optional(text, skip_white_space(text, at + 1), kQuotes);
-    const ClassRun value = kValue.run(text, at, 120);
-    if (value.chars < 16) return false;
-    match.whole = {start, skip_optional(text, value.end, kQuotes)};
-    match.reported = {at, value.end};
-    return true;
+    const std::size_t separator = skip_white_space(text, skip_optional(text, name_end, kQuotes));
+    if (!byte_is(text, separator, ":=")) return false;
+    // ":=" is one separator; only when no value follows it does the ':' stand alone.
+    return (holds_at(text, separator, ":=") && value_after(text, start, separator + 2, match)) ||
+           value_after(text, start, separator + 1, match);
   }
 
  private:
@@ -333,6 +332,17 @@ class ApiKeyAssignment final : public RuleScanner {
 
   static bool is_ascii_word_byte(std::string_view text, std::size_t at) {
     return at < text.size() && kWordByte.char_length(text, at) == 1;
+  }
+
+  // The match from `start` whose separator ends at `at`, if a value follows it.
+  static bool value_after(std::string_view text, std::size_t start, std::size_t at,
+                          ScannedMatch& match) {
+    at = skip_optional(text, skip_white_space(text, at), kQuotes);
+    const ClassRun value = kValue.run(text, at, 120);
+    if (value.chars < 16) return false;
+    match.whole = {start, skip_optional(text, value.end, kQuotes)};
+    match.reported = {at, value.end};
+    return true;
   }
 
   // Every key name opens with 'a', 'c' or 's' (of which U+017F is the first byte 0xC5).
@@ -423,15 +433,15 @@ constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
     {"(?i)AccountKey=([A-Za-z0-9+/=]{60,100})", &kAzureStorageAccountKey},
     {R"re((?i)authorization\s*:\s*bearer\s+([A-Za-z0-9._\-=]{16,}))re", &kAuthorizationBearer},
     {R"re((?i)authorization\s*:\s*basic\s+([A-Za-z0-9+/=]{12,}))re", &kAuthorizationBasic},
-    {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b\s*[:=]\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
+    {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
      &kGenericApiKeyAssignment},
 }};
 
 }  // namespace
 
-const std::vector<std::size_t>& ScannedText::anchors(std::size_t anchor) const {
-  if (!positions_) positions_ = anchor_sieve().find_all(text_);
-  return (*positions_)[anchor];
+const SievedText& ScannedText::anchors() const {
+  if (!anchors_) anchors_.emplace(anchor_sieve(), text_);
+  return *anchors_;
 }
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }

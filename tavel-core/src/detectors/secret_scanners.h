@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "detectors/pair_sieve.h"
 #include "regex_dialect.h"
@@ -32,12 +31,12 @@ class ScannedText {
  public:
   explicit ScannedText(std::string_view text) : text_(text) {}
   std::string_view text() const { return text_; }
-  // The ascending positions of the byte pairs of anchor class `anchor` (secret_scanners.cc).
-  const std::vector<std::size_t>& anchors(std::size_t anchor) const;
+  // Where the byte pairs of the anchor classes (secret_scanners.cc) stand.
+  const SievedText& anchors() const;
 
  private:
   std::string_view text_;
-  mutable std::optional<PairPositions> positions_;
+  mutable std::optional<SievedText> anchors_;
 };
 
 // Immutable, shared by all threads.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "regex_dialect.h"
 
@@ -11,7 +12,8 @@ namespace tavel {
 // Calls `visit(match)` for the successive matches of `pattern` in `text`, exactly as
 // Pattern::for_each_match does, provided that `next_start(text, pos)` returns a position such that
 // no match starts in [pos, result) (npos: none follows), and that the pattern never matches empty
-// text.
+// text. A visitor that returns a position (beyond the match's start) has the search go on from
+// there instead of from the match's end.
 template <typename NextStart, typename Visitor>
 void for_each_match_from(const Pattern& pattern, std::string_view text, bool with_groups,
                          NextStart&& next_start, Visitor&& visit) {
@@ -22,8 +24,13 @@ void for_each_match_from(const Pattern& pattern, std::string_view text, bool wit
     if (start == std::string_view::npos || !pattern.next_match(text, start, with_groups, match)) {
       return;
     }
-    visit(static_cast<const PatternMatch&>(match));
-    pos = match.whole.end;
+    const PatternMatch& found = match;
+    if constexpr (std::is_void_v<std::invoke_result_t<Visitor&, const PatternMatch&>>) {
+      visit(found);
+      pos = match.whole.end;
+    } else {
+      pos = visit(found);
+    }
   }
 }
 

@@ -53,12 +53,101 @@ std::string_view slice(std::string_view text, Span span) {
   return text.substr(span.start, span.end - span.start);
 }
 
+// Bytes that end the text of a URL, as the URL pattern's class has it (with all white space).
+bool ends_url(char c) {
+  return std::string_view("\t\n\v\f\r <>\"'`\\^{}|").find(c) != std::string_view::npos;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_scheme_byte(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
+}
+
+// When `start` opens the authority of a URL that the pattern detector analyses and that authority
+// holds user information (scheme://user:password@host), the position after its last '@'; npos
+// otherwise. The URL needs "://" right before `start`, a scheme before that (a letter and 1 to 20
+// letters, digits, '+', '.' or '-'), and no earlier "://" in its text: the URL pattern reads only
+// the first. The authority ends at its first '/', '?' or '#'. In doubt the answer is npos:
+// non-ASCII bytes count as URL text going back, and an invalid or white-space character ends it
+// going forth.
+std::size_t url_user_information_end(std::string_view text, std::size_t start) {
+  constexpr std::size_t kLongestScheme = 21;
+  if (start < 3 || text.substr(start - 3, 3) != "://") return std::string_view::npos;
+  const std::size_t colon = start - 3;
+  std::size_t scheme = colon;
+  while (scheme > 0 && colon - scheme < kLongestScheme && is_scheme_byte(text[scheme - 1])) {
+    --scheme;
+  }
+  while (scheme + 2 <= colon && !is_ascii_letter(text[scheme])) ++scheme;
+  if (scheme + 2 > colon) return std::string_view::npos;
+  for (std::size_t at = scheme; at > 0 && !ends_url(text[at - 1]);) {
+    if (text.substr(--at, 3) == "://") return std::string_view::npos;
+  }
+  std::size_t user_information_end = std::string_view::npos;
+  for (std::size_t at = start; at < text.size();) {
+    const char c = text[at];
+    if (c == '/' || c == '?' || c == '#' || ends_url(c)) break;
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const char32_t decoded = decode_utf8(text, at, &length);
+      if (length == 1 || is_unicode_white_space(decoded)) break;
+    }
+    if (c == '@') user_information_end = at + 1;
+    at += length;
+  }
+  return user_information_end;
+}
+
+// A password or user name that opens with a quote runs to its closing quote on the same line,
+// blanks and the bare value's end characters included; the match then ends after that quote.
+// Without one the value ends as a bare value does. These are exactly the values that a pattern
+// alternative per quote would find, without the capture groups that slowed every match.
+Span quoted_value(std::string_view text, Span value, std::size_t& match_end) {
+  const char quote = value.start > 0 ? text[value.start - 1] : '\0';
+  if (quote != '"' && quote != '\'') return value;
+  const std::size_t close = text.find_first_of(quote == '"' ? "\"\r\n" : "'\r\n", value.start);
+  if (close == std::string_view::npos || text[close] != quote) return value;
+  match_end = std::max(match_end, close + 1);
+  return {value.start, close};
+}
+
+// A value that is only the second character of ':=' or '=>' written right after the first: the
+// separator took its first character alone because no value followed the operator.
+bool is_operator_half(std::string_view text, Span value) {
+  if (value.end - value.start != 1 || value.start == 0) return false;
+  const char first = text[value.start - 1];
+  const char second = text[value.start];
+  return (first == ':' && second == '=') || (first == '=' && second == '>');
+}
+
+// The value of each successive match of a key or option pattern that is an assignment, through
+// `visit(value)`: capture group 1, carried on to its closing quote when `quoted_values`, unless it
+// is a template or half an operator. A key that opens a URL's user information is no assignment:
+// the URL's own user, password and host candidates stand, and the search goes on after that user
+// information.
+template <typename Visitor>
+void for_each_key_value(StructuredPattern pattern, const StructuredStarts& starts,
+                        bool quoted_values, Visitor&& visit) {
+  const std::string_view text = starts.text();
+  for_each_structured_match(pattern, starts, true, [&](const PatternMatch& match) {
+    if (const std::size_t resume = url_user_information_end(text, match.whole.start);
+        resume != std::string_view::npos) {
+      return resume;
+    }
+    std::size_t match_end = match.whole.end;
+    if (!match.groups[0]) return match_end;
+    const Span value =
+        quoted_values ? quoted_value(text, *match.groups[0], match_end) : *match.groups[0];
+    if (!is_template_value(slice(text, value)) && !is_operator_half(text, value)) visit(value);
+    return match_end;
+  });
+}
+
 void scan_host_keys(const StructuredStarts& starts, std::vector<Candidate>& out) {
   const std::string_view text = starts.text();
-  for_each_structured_match(kHostKey, starts, true, [&](const PatternMatch& match) {
-    const std::optional<Span>& value = match.groups[0];
-    if (!value || is_template_value(slice(text, *value))) return;
-    url_authority_candidates(slice(text, *value), value->start, out);
+  for_each_key_value(kHostKey, starts, false, [&](Span value) {
+    url_authority_candidates(slice(text, value), value.start, out);
   });
 }
 
@@ -102,11 +191,9 @@ void detect_structured(std::string_view text, std::vector<Candidate>& out) {
 void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
                     const EntityKind& kind, std::string_view label, float confidence,
                     std::vector<Candidate>& out) {
-  const std::string_view text = starts.text();
-  for_each_structured_match(pattern, starts, true, [&](const PatternMatch& match) {
-    const std::optional<Span>& value = match.groups[0];
-    if (!value || is_template_value(slice(text, *value))) return;
-    out.push_back({label, kind, value->start, value->end, confidence});
+  const bool quoted_values = pattern == kPasswordKey || pattern == kUsernameKey;
+  for_each_key_value(pattern, starts, quoted_values, [&](Span value) {
+    out.push_back({label, kind, value.start, value.end, confidence});
   });
 }
 

@@ -1,14 +1,17 @@
 // Three of the key patterns share a key prefix, so that db_password or spring.datasource.username
-// match through their last word, and a value suffix that allows white space (line breaks
-// included) around the ':' or '='. No pattern requires a word boundary: a key word may end a
-// longer word (OLDPWD=, superuser:).
+// match through their last word, a closing quote after the key word, so that quoted names
+// ("password":, 'password' =>) are names too, and a separator between optional white space (line
+// breaks included): ':=' and '=>' as one operator, whose second character is never the value,
+// or a ':' or '='. No pattern requires a word boundary: a key word may end a longer word (OLDPWD=,
+// superuser:). The value ends at the value suffix's end characters; the detector carries a quoted
+// password or user name on to its closing quote.
 //
-// Where a key pattern's match can start: neither the prefix, nor a key name, nor white space holds
-// ':' or '=', so the first such byte of a match is its separator. From each separator, the white
-// space before it ends where the key name ends (every name ends with a letter); each name that
-// ends there, matched backwards, and the run of prefix characters before it give the earliest
-// start of a match with this separator. A match starting earlier would hold this separator in its
-// prefix or name, which it cannot.
+// Where a key pattern's match can start: neither the prefix, nor a key name, nor a quote, nor
+// white space holds ':' or '=', so the first such byte of a match is its separator. From each
+// separator, the white space before it, then a quote, end where the key name ends (every name
+// ends with a letter); each name that ends there, matched backwards, and the run of prefix
+// characters before it give the earliest start of a match with this separator. A match starting
+// earlier would hold this separator in its prefix or name, which it cannot.
 #include "detectors/structured_patterns.h"
 
 #include <algorithm>
@@ -23,12 +26,16 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 constexpr std::string_view kKeyPrefix = "(?i)[a-z0-9_.\\-]*";
-constexpr std::string_view kValueSuffix = R"(\s*[:=]\s*["']?([^\s;,&"'#\}]+)["']?)";
-constexpr std::string_view kHostValueSuffix = R"(\s*[:=]\s*["']?([^\s;,&"'#\}/]+)["']?)";
+constexpr std::string_view kKeyClosing = R"(["']?\s*(?::=|=>|[:=])\s*)";
+constexpr std::string_view kValueSuffix = R"(["']?([^\s;,&"'#\}]+)["']?)";
+constexpr std::string_view kHostValueSuffix = R"(["']?([^\s;,&"'#\}/]+)["']?)";
 
 std::string key_pattern(std::string_view key_words, std::string_view suffix) {
-  return std::string(kKeyPrefix) + std::string(key_words) + std::string(suffix);
+  return std::string(kKeyPrefix) + std::string(key_words) + std::string(kKeyClosing) +
+         std::string(suffix);
 }
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
 
 // The key prefix's class: (?i)[a-z0-9_.\-].
 constexpr TokenClass kPrefixClass{"_.-", true};
@@ -86,7 +93,8 @@ std::size_t prefix_run_start(std::string_view text, std::size_t end) {
 struct NameEnds {
   std::string letters;
   std::array<std::uint16_t, 256> names_by_last_byte{};
-  // The bytes after which find_separator_after with `letters` stops at a separator.
+  // The bytes that can stand right before a separator of a match: a last letter, a closing quote,
+  // the last byte of a white space character.
   std::array<bool, 256> before_separator{};
 };
 
@@ -102,8 +110,8 @@ NameEnds name_ends_of(std::span<const KeyName> names) {
     if (last == 'k') ends.names_by_last_byte[0xAA] |= bit;
   }
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    ends.before_separator[byte] =
-        byte < 0x21 || byte > 0x7F || ends.letters.find(static_cast<char>(byte | 0x20)) != kNone;
+    ends.before_separator[byte] = byte < 0x21 || byte > 0x7F || is_quote(static_cast<char>(byte)) ||
+                                  ends.letters.find(static_cast<char>(byte | 0x20)) != kNone;
   }
   return ends;
 }
@@ -165,14 +173,14 @@ std::string structured_pattern_text(StructuredPattern pattern) {
 std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
     case kCliPassword:
-      return first_accepted(openings(kOpeningDashes), from, [&](std::size_t at) {
+      return openings().first_accepted(kOpeningDashes, from, [&](std::size_t at) {
         for (const std::string_view option : kCliOptions) {
           if (match_folded_word(text_, at + 2, option) != kNone) return at;
         }
         return kNone;
       });
     case kJdbc:
-      return first_accepted(openings(kOpeningJdbc), from + 3, [&](std::size_t at) {
+      return openings().first_accepted(kOpeningJdbc, from + 3, [&](std::size_t at) {
         return folded_equal(text_, at - 3, "jdbc:") ? at - 3 : kNone;
       });
     default:
@@ -189,9 +197,9 @@ std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) 
   return kNone;
 }
 
-const std::vector<std::size_t>& StructuredStarts::openings(std::size_t opening) const {
-  if (!openings_) openings_ = opening_sieve().find_all(text_);
-  return (*openings_)[opening];
+const SievedText& StructuredStarts::openings() const {
+  if (!openings_) openings_.emplace(opening_sieve(), text_);
+  return *openings_;
 }
 
 // The separators of all three key patterns come from one search with all their last letters;
@@ -211,7 +219,8 @@ const std::vector<StructuredStarts::Assignment>& StructuredStarts::assignments()
   }();
   std::vector<Assignment>& found = assignments_.emplace();
   for (const std::size_t separator : find_all_separators_after(text_, ':', '=', all_last_letters)) {
-    const std::size_t name_end = white_space_start_before(text_, separator);
+    std::size_t name_end = white_space_start_before(text_, separator);
+    if (name_end > 0 && is_quote(text_[name_end - 1])) --name_end;
     Assignment assignment{separator, {kNone, kNone, kNone}};
     bool any = false;
     for (std::size_t key = 0; key < kKeyNames.size(); ++key) {

@@ -48,12 +48,12 @@ class StructuredStarts {
     std::array<std::size_t, 3> earliest;
   };
   const std::vector<Assignment>& assignments() const;
-  // The ascending positions of an opening pair (structured_patterns.cc).
-  const std::vector<std::size_t>& openings(std::size_t opening) const;
+  // Where the opening pairs (structured_patterns.cc) stand.
+  const SievedText& openings() const;
 
   std::string_view text_;
   mutable std::optional<std::vector<Assignment>> assignments_;
-  mutable std::optional<PairPositions> openings_;
+  mutable std::optional<SievedText> openings_;
 };
 
 }  // namespace tavel

@@ -89,7 +89,8 @@ std::size_t find_pair(std::string_view text, std::size_t from, char a, char b) {
 namespace {
 
 // Where a separator `a` or `b` stands after a byte that could end a word of `last_letters` (at
-// most N letters) or a white space character, a block of bytes at a time.
+// most N letters), close a quoted word or end a white space character, a block of bytes at a time.
+// One comparison takes the controls, the space and the quotes: every byte below 0x28.
 template <std::size_t N>
 class SeparatorSearch {
  public:
@@ -118,7 +119,7 @@ class SeparatorSearch {
   bool at(std::size_t at) const {
     const auto before = static_cast<unsigned char>(text_[at - 1]);
     return (text_[at] == a_ || text_[at] == b_) &&
-           (before < 0x21 || before > 0x7F ||
+           (before < 0x28 || before > 0x7F ||
             last_letters_.find(static_cast<char>(before | 0x20)) != kNone);
   }
 
@@ -130,8 +131,8 @@ class SeparatorSearch {
     const __m128i separators =
         _mm_or_si128(_mm_cmpeq_epi8(here, want_a_), _mm_cmpeq_epi8(here, want_b_));
     const __m128i folded = _mm_or_si128(before, _mm_set1_epi8(0x20));
-    // Signed: bytes from 0x80 count as below 0x21 too.
-    __m128i ends = _mm_cmplt_epi8(before, _mm_set1_epi8(0x21));
+    // Signed: bytes from 0x80 count as below 0x28 too.
+    __m128i ends = _mm_cmplt_epi8(before, _mm_set1_epi8(0x28));
     for (std::size_t i = 0; i < N; ++i) {
       ends = _mm_or_si128(ends, _mm_cmpeq_epi8(folded, letters_[i]));
     }
@@ -172,7 +173,7 @@ namespace {
 // Collects the separators of text[1, end) with 32-byte steps, where `end` is the first position
 // that ends no whole step; returns `end`. The bytes that may come before a separator form a class
 // that two nibble lookups decide exactly: bit 0 holds the bytes below 0x20 and from 0x80, bit 1
-// the space, bit 2 + k both cases of letter k.
+// the bytes from 0x20 to 0x27 (the space and the quotes), bit 2 + k both cases of letter k.
 __attribute__((target("avx2"))) std::size_t collect_separators_wide(
     std::string_view text, char a, char b, std::string_view last_letters,
     std::vector<std::size_t>& found) {
@@ -181,7 +182,7 @@ __attribute__((target("avx2"))) std::size_t collect_separators_wide(
   for (std::size_t lane = 0; lane < 32; lane += 16) {
     for (std::size_t nibble = 0; nibble < 16; ++nibble) low[lane + nibble] = 1;
     for (const std::size_t nibble : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15}) high[lane + nibble] = 1;
-    low[lane] |= 2;
+    for (std::size_t nibble = 0; nibble < 8; ++nibble) low[lane + nibble] |= 2;
     high[lane + 2] |= 2;
     for (std::size_t k = 0; k < last_letters.size(); ++k) {
       const auto letter = static_cast<unsigned char>(last_letters[k]);

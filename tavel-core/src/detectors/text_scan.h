@@ -27,8 +27,9 @@ std::size_t find_either(std::string_view text, std::size_t from, char a, char b)
 std::size_t find_pair(std::string_view text, std::size_t from, char a, char b);
 
 // The first position i at or after `from` where text[i] is `a` or `b` and the byte before could end
-// a word of `last_letters` (one to kMaxLastLetters lower-case ASCII letters, in either case) or a
-// white space character: a letter of the set, or a byte below 0x21 or above 0x7F. Callers check
+// a word of `last_letters` (one to kMaxLastLetters lower-case ASCII letters, in either case), close
+// a quoted word or be part of a white space character: a letter of the set, a byte below 0x28 (the
+// controls, the space and !"#$%&' with both quotes among them) or a byte above 0x7F. Callers check
 // what they find.
 constexpr std::size_t kMaxLastLetters = 4;
 std::size_t find_separator_after(std::string_view text, std::size_t from, char a, char b,
