@@ -1,0 +1,106 @@
+// The substitutes of a reverse table as a compressed byte trie, so that restore finds, at a
+// position of a text, the longest substitute that starts there by reading the text once along one
+// path, whatever the number of substitutes and however many share their first bytes.
+//
+// The trie holds no text of its own: a node names an entry of the table whose substitute spells
+// the node's path, and the bytes along an edge are read from that entry. It keeps one byte per
+// edge (the byte that chooses the edge), so its storage is wiped before it is released, like the
+// table's. A table of n substitutes gives at most n - 1 branching nodes and n edges.
+//
+// The trie follows a table that only grows: `update` adds the entries added since its last call.
+// A table cleared or replaced needs a trie cleared or replaced with it (a session's mapping holds
+// both and is renewed whole); a table smaller than what the trie has seen makes `update` start
+// afresh.
+//
+// Movable, not copyable. Not thread-safe: `update` changes the trie.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tavel/wiped_table.h"
+#include "tavel/wiping_allocator.h"
+
+namespace tavel {
+
+class SubstituteTrie {
+ public:
+  // A substitute that starts a text: its entry in the table and its length in bytes.
+  struct Match {
+    std::size_t entry = 0;
+    std::size_t length = 0;  // 0: no substitute starts the text
+  };
+
+  SubstituteTrie();
+  // A moved-from trie is empty.
+  SubstituteTrie(SubstituteTrie&& other) noexcept;
+  SubstituteTrie& operator=(SubstituteTrie&& other) noexcept;
+
+  // Adds the entries of `table` beyond those seen so far, in order; empty keys are left out.
+  // Throws std::bad_alloc (or std::length_error past 2^31 nodes), leaving the trie empty.
+  void update(const WipedTable& table);
+
+  // Whether some substitute begins with this byte: a text position whose byte does not start one
+  // needs no further look.
+  bool may_start(unsigned char byte) const { return root_[byte] != kNone; }
+  // The same for the first two bytes at a position: some substitute begins with them, or is the
+  // first alone.
+  bool may_start(unsigned char first, unsigned char second) const {
+    const std::size_t pair = std::size_t{first} << 8 | second;
+    return !pairs_.empty() && (pairs_[pair / 64] >> (pair % 64) & 1) != 0;
+  }
+
+  // The longest substitute of `table` (the table last given to `update`) that is a byte prefix of
+  // `text`; length 0 when none is.
+  Match longest_prefix(const WipedTable& table, std::string_view text) const;
+
+  // Entries seen so far.
+  std::size_t size() const { return seen_; }
+  // Bytes of storage held.
+  std::size_t memory_bytes() const;
+
+  // Drops every substitute; the storage is wiped and released.
+  void clear() noexcept;
+
+ private:
+  // A child: kNone, a node number (1, 2, …) or a leaf, the entry number with kLeaf set.
+  static constexpr std::uint32_t kNone = 0;
+  static constexpr std::uint32_t kLeaf = std::uint32_t{1} << 31;
+
+  // A branching node, or where a substitute ends inside another. Its path is the first `depth`
+  // bytes of the substitute of entry `spelling`.
+  struct Node {
+    std::uint32_t spelling;
+    std::uint32_t depth;
+    std::uint32_t ends = kNone;  // the entry number plus one of the substitute that ends here
+  };
+  // The edge from node `parent` (0: free slot) that begins with `byte`.
+  struct Edge {
+    std::uint32_t parent;
+    std::uint32_t child;
+    std::uint8_t byte;
+  };
+
+  void insert(const WipedTable& table, std::uint32_t entry);
+  std::uint32_t add_node(std::uint32_t spelling, std::size_t depth);
+  // The child of `parent` (0: the root) along `byte`, or kNone.
+  std::uint32_t child(std::uint32_t parent, unsigned char byte) const;
+  void set_child(std::uint32_t parent, unsigned char byte, std::uint32_t child);
+  std::size_t slot_of(std::uint32_t parent, unsigned char byte) const;
+  void fit_edges(std::size_t edges);
+
+  // The root's children by first byte (numbers only, no text).
+  std::array<std::uint32_t, 256> root_;
+  std::vector<Node, WipingAllocator<Node>> nodes_;  // nodes_[0] stands for the root
+  std::vector<Edge, WipingAllocator<Edge>> edges_;  // open addressing; empty before any edge
+  // A bit per pair of bytes that may start a substitute; empty before any substitute.
+  std::vector<std::uint64_t, WipingAllocator<std::uint64_t>> pairs_;
+  std::size_t edge_count_ = 0;
+  std::uint64_t seed_;
+  std::size_t seen_ = 0;
+};
+
+}  // namespace tavel
