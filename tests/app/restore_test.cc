@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavel/pipeline.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -209,6 +210,119 @@ TEST(RestoreText, AgreesWithThePlainRuleOnRandomSessionsAndTexts) {
         ASSERT_EQ(restored.restored, expected.restored) << "round " << round << ", text " << text;
       }
     }
+  }
+}
+
+// Anonymises `text` in a fresh session, then restores the output in that session.
+struct RoundTrip {
+  Session session;
+  AnonymizeResult anonymised;
+  RestoreResult restored;
+};
+
+RoundTrip round_trip(const std::string& text, std::vector<ManualEntity> manual = {}) {
+  RoundTrip trip;
+  trip.session = std::move(create_session(default_config()).value());
+  trip.anonymised = anonymize_text(trip.session, {text, {}, std::move(manual)}, nullptr);
+  trip.restored = restore_text(trip.session.session_mapping, trip.anonymised.text);
+  return trip;
+}
+
+// The texts already hold, alone or inside longer words, what a value would have been given: that
+// value gets another substitute, and restoring the output gives the text back.
+TEST(AnonymiseThenRestore, RestoreTurnedTheUsersOwnTextIntoAnotherValue) {
+  struct Case {
+    std::string text;
+    std::vector<ManualEntity> manual;
+    std::string_view taken;  // what the value would have been given
+  };
+  const Case cases[] = {
+      {"192.0.2.10 est documentaire, 10.1.2.3 non", {}, "192.0.2.10"},
+      {"id=x1192.0.2.100y puis 10.1.2.3", {}, "192.0.2.10"},
+      {"réseaux 192.0.2.0/24 et 10.1.2.0/24", {}, "192.0.2.0/24"},
+      {"2001:db8:1::1 puis 2a01:e0a:1:2::5", {}, "2001:db8:1::1"},
+      {"2a01:e0a:1:2::/48 puis 2001:db8:1::/48", {}, "2001:db8:1::/48"},
+      {"écrire à user1@domain1.example ou à jean@corp.fr", {}, "user1@domain1.example"},
+      {"voir www.domain1.example puis www.corp.fr", {}, "www.domain1.example"},
+      {"carte 00:00:5E:00:53:00 et 3c:22:fb:12:34:56", {}, "00:00:5E:00:53:00"},
+      {"00000000-0000-4000-8000-000000000001 et 0b8a6c2e-1f3d-4a5b-9c7d-2e4f6a8b0c1d",
+       {},
+       "00000000-0000-4000-8000-000000000001"},
+      {"superuser12 a ouvert /home/alice/notes.txt", {}, "user1"},
+      {"appeler le 06 39 98 00 01 ou le 06 12 34 56 78", {}, "06 39 98 00 01"},
+      {"appeler le +33639980001 ou le +33 6 12 34 56 78", {}, "+33639980001"},
+      {"<REDACTED_PASSWORD_1> vient de password=hunter2", {}, "<REDACTED_PASSWORD_1>"},
+      {"<IPV4_1> remplace 10.01.2.3", {{"10.01.2.3", KindTag::kIpv4}}, "<IPV4_1>"},
+      {"x<PERSON_1>y a vu Alice", {{"Alice", KindTag::kPerson}}, "<PERSON_1>"},
+      {"<HOSTNAME_1> et db01", {{"db01", KindTag::kHostname}}, "<HOSTNAME_1>"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip trip = round_trip(c.text, c.manual);
+    ASSERT_FALSE(trip.anonymised.entities.empty()) << c.text;
+    // Only the text itself may stand for itself.
+    for (const Entity& entity : trip.anonymised.entities) {
+      if (entity.substitute == c.taken) {
+        EXPECT_EQ(reveal_original(trip.session, entity.id), c.taken) << c.text;
+      }
+    }
+    EXPECT_EQ(trip.restored.text, c.text);
+    EXPECT_EQ(trip.restored.restored, trip.anonymised.entities.size()) << c.text;
+  }
+}
+
+// Texts mixing values of every kind with what their substitutes would be, alone, glued to other
+// letters or cut: anonymising then restoring gives each text back.
+TEST(AnonymiseThenRestore, GivesTheTextBackWhenItHoldsWhatSubstitutesWouldBe) {
+  const std::string_view values[] = {"10.1.2.3",
+                                     "10.1.2.4",
+                                     "10.9.9.9",
+                                     "10.1.2.0/24",
+                                     "2a01:e0a:1:2::5",
+                                     "jean@corp.fr",
+                                     "marie@mail.corp.fr",
+                                     "www.corp.fr",
+                                     "3c:22:fb:12:34:56",
+                                     "0b8a6c2e-1f3d-4a5b-9c7d-2e4f6a8b0c1d",
+                                     "/home/alice/a.txt",
+                                     "06 12 34 56 78",
+                                     "+33 6 12 34 56 78",
+                                     "password=hunter2",
+                                     "Alice",
+                                     "Bob"};
+  const std::string_view taken[] = {"192.0.2.10",
+                                    "192.0.2.11",
+                                    "x192.0.2.12",
+                                    "198.51.100.10",
+                                    "192.0.2.0/24",
+                                    "2001:db8:1::1",
+                                    "user1@domain1.example",
+                                    "domain1.example",
+                                    "www.domain1.example",
+                                    "user2@mail.domain1.example",
+                                    "00:00:5E:00:53:00",
+                                    "00:00:5E:00:53:01",
+                                    "00000000-0000-4000-8000-000000000001",
+                                    "user1",
+                                    "superuser2",
+                                    "06 39 98 00 01",
+                                    "+33639980001",
+                                    "<REDACTED_PASSWORD_1>",
+                                    "<PERSON_1>",
+                                    "<PERSON_2>x",
+                                    "<IPV4_1>"};
+  std::mt19937 rng(404);
+  const auto below = [&](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (std::size_t n = 1 + below(14); n > 0; --n) {
+      text += below(2) == 0 ? values[below(std::size(values))] : taken[below(std::size(taken))];
+      text += below(4) == 0 ? "\n" : " ";
+    }
+    const RoundTrip trip =
+        round_trip(text, {{"Alice", KindTag::kPerson}, {"Bob", KindTag::kPerson}});
+    ASSERT_EQ(trip.restored.text, text);
   }
 }
 
