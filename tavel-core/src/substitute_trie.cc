@@ -4,8 +4,10 @@
 // entry number, with no node of its own; the nodes are thus only the branch points, and a session
 // of millions of entries costs a node per branch point and an edge per entry.
 //
-// Edges are kept in one open-addressing table keyed by (parent, byte), linear probing over a
-// power-of-two array at most 3/4 full. The root's children are a plain array, read at every
+// Edges are kept in one open-addressing table keyed by (parent, byte), linear probing over an
+// array at most 3/4 full that grows by half its size, not doubling, so that a session of millions
+// of entries does not pay for a table up to twice as large as it needs; a hash is mapped onto the
+// array by multiplication rather than a mask. The root's children are a plain array, read at every
 // position of a restored text. The table's hash is seeded per trie: the bytes come from the
 // session's values.
 #include "tavel/substitute_trie.h"
@@ -13,7 +15,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <stdexcept>
 
@@ -31,7 +32,13 @@ std::uint64_t mixed(std::uint32_t parent, unsigned char byte, std::uint64_t seed
   return (((std::uint64_t{parent} << 8) | byte) ^ seed) * 0x9E3779B97F4A7C15ULL;
 }
 
-// Whether the n bytes at a and b are the same; the first byte, which tells most apart, inline.
+// A slot of `slots` for a hash, by its high bits.
+std::size_t slot_for(std::uint64_t hash, std::size_t slots) {
+  return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * slots) >> 64);
+}
+
+// Whether the n bytes at a and b are the same. Edges are mostly short, and most differ in their
+// first bytes: those are compared inline.
 bool same_bytes(const char* a, const char* b, std::size_t n) {
   return n == 0 || (a[0] == b[0] && memcmp(a + 1, b + 1, n - 1) == 0);
 }
@@ -220,9 +227,9 @@ void SubstituteTrie::set_child(std::uint32_t parent, unsigned char byte, std::ui
 }
 
 std::size_t SubstituteTrie::slot_of(std::uint32_t parent, unsigned char byte) const {
-  const std::size_t mask = edges_.size() - 1;
-  const int shift = 64 - std::countr_zero(edges_.size());
-  for (std::size_t at = mixed(parent, byte, seed_) >> shift;; at = (at + 1) & mask) {
+  const std::size_t slots = edges_.size();
+  for (std::size_t at = slot_for(mixed(parent, byte, seed_), slots);;
+       at = at + 1 == slots ? 0 : at + 1) {
     const Edge& edge = edges_[at];
     if (edge.parent == 0 || (edge.parent == parent && edge.byte == byte)) return at;
   }
@@ -230,8 +237,8 @@ std::size_t SubstituteTrie::slot_of(std::uint32_t parent, unsigned char byte) co
 
 void SubstituteTrie::fit_edges(std::size_t edges) {
   if (edges <= edges_held(edges_.size())) return;
-  std::size_t slots = std::max(kFirstEdgeSlots, edges_.size() * 2);
-  while (edges_held(slots) < edges) slots *= 2;
+  std::size_t slots = std::max(kFirstEdgeSlots, edges_.size() + edges_.size() / 2);
+  while (edges_held(slots) < edges) slots += slots / 2;
   decltype(edges_) old(slots, Edge{0, kNone, 0});
   old.swap(edges_);
   for (const Edge& edge : old) {

@@ -5,7 +5,7 @@
 // The trie holds no text of its own: a node names an entry of the table whose substitute spells
 // the node's path, and the bytes along an edge are read from that entry. It keeps one byte per
 // edge (the byte that chooses the edge), so its storage is wiped before it is released, like the
-// table's. A table of n substitutes gives at most n - 1 branching nodes and n edges.
+// table's. Each substitute adds at most one node and two edges.
 //
 // The trie follows a table that only grows: `update` adds the entries added since its last call.
 // A table cleared or replaced needs a trie cleared or replaced with it (a session's mapping holds
