@@ -1,9 +1,10 @@
 // The scan visits the text's characters as a UTF-8 decoder steps through them (an invalid byte is
 // one character, U+FFFD), and at each one asks the session's substitute trie for the longest
-// substitute that starts there. A substitute must also begin with that same character: one that
-// ends inside a multi-byte character is a truncated sequence, which decodes as U+FFFD, so it
-// stands only where the text holds U+FFFD itself. After a replacement the scan goes on right after
-// the substitute, wherever that falls. Unmatched stretches are copied whole.
+// substitute that starts there; the trie passes the ASCII positions where none can start. A
+// substitute must also begin with that same character: one that ends inside a multi-byte character
+// is a truncated sequence, which decodes as U+FFFD, so it stands only where the text holds U+FFFD
+// itself. After a replacement the scan goes on right after the substitute, wherever that falls.
+// Unmatched stretches are copied whole.
 #include "commands/restore.h"
 
 #include "tavel/text.h"
@@ -27,23 +28,10 @@ RestoreResult restore_text(SessionMapping& mapping, std::string_view text) {
   result.text.reserve(text.size());
   std::size_t copied = 0;  // the text before this is in the output
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    // Most ASCII positions start no substitute: pass them in a tight loop.
-    while (pos + 1 < text.size() && static_cast<unsigned char>(text[pos]) < 0x80 &&
-           !trie.may_start(static_cast<unsigned char>(text[pos]),
-                           static_cast<unsigned char>(text[pos + 1]))) {
-      ++pos;
-    }
+  while ((pos = trie.next_start(text, pos)) < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     std::size_t length = 1;
     const char32_t c = byte < 0x80 ? byte : decode_utf8(text, pos, &length);
-    const bool may_start = pos + 1 < text.size()
-                               ? trie.may_start(byte, static_cast<unsigned char>(text[pos + 1]))
-                               : trie.may_start(byte);
-    if (!may_start) {
-      pos += length;
-      continue;
-    }
     const SubstituteTrie::Match match = trie.longest_prefix(table, text.substr(pos));
     if (match.length == 0 || (match.length < length && c != kReplacementCharacter)) {
       pos += length;

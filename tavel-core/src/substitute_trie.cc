@@ -61,6 +61,8 @@ SubstituteTrie::SubstituteTrie(SubstituteTrie&& other) noexcept
       nodes_(std::move(other.nodes_)),
       edges_(std::move(other.edges_)),
       pairs_(std::move(other.pairs_)),
+      short_pairs_(std::move(other.short_pairs_)),
+      quads_(std::move(other.quads_)),
       edge_count_(other.edge_count_),
       seed_(other.seed_),
       seen_(other.seen_) {
@@ -73,6 +75,8 @@ SubstituteTrie& SubstituteTrie::operator=(SubstituteTrie&& other) noexcept {
     nodes_ = std::move(other.nodes_);
     edges_ = std::move(other.edges_);
     pairs_ = std::move(other.pairs_);
+    short_pairs_ = std::move(other.short_pairs_);
+    quads_ = std::move(other.quads_);
     edge_count_ = other.edge_count_;
     seed_ = other.seed_;
     seen_ = other.seen_;
@@ -86,7 +90,9 @@ void SubstituteTrie::clear() noexcept {
   // Assigning fresh vectors releases (and so wipes) the old storage.
   nodes_ = decltype(nodes_)();
   edges_ = decltype(edges_)();
-  pairs_ = decltype(pairs_)();
+  pairs_ = Bits();
+  short_pairs_ = Bits();
+  quads_ = Bits();
   edge_count_ = 0;
   seen_ = 0;
 }
@@ -95,7 +101,13 @@ void SubstituteTrie::update(const WipedTable& table) {
   if (table.size() < seen_) clear();
   try {
     if (nodes_.empty()) nodes_.push_back({0, 0});
-    if (pairs_.empty()) pairs_.assign(256 * 256 / 64, 0);
+    if (pairs_.empty()) {
+      // A byte outside ASCII always stops next_start: the caller steps over its whole character.
+      pairs_.assign(256 * 256 / 64, 0);
+      std::fill(pairs_.begin() + 0x80 * 256 / 64, pairs_.end(), ~std::uint64_t{0});
+      short_pairs_.assign(256 * 256 / 64, 0);
+      quads_.assign((std::size_t{1} << kQuadBits) / 64, 0);
+    }
     for (; seen_ < table.size(); ++seen_) {
       if (!table.key_at(seen_).empty()) insert(table, static_cast<std::uint32_t>(seen_));
     }
@@ -140,18 +152,23 @@ SubstituteTrie::Match SubstituteTrie::longest_prefix(const WipedTable& table,
 
 std::size_t SubstituteTrie::memory_bytes() const {
   return sizeof(*this) + nodes_.capacity() * sizeof(Node) + edges_.capacity() * sizeof(Edge) +
-         pairs_.capacity() * sizeof(std::uint64_t);
+         (pairs_.capacity() + short_pairs_.capacity() + quads_.capacity()) * sizeof(std::uint64_t);
 }
 
 void SubstituteTrie::insert(const WipedTable& table, std::uint32_t entry) {
   const std::string_view substitute = table.key_at(entry);
+  const auto set_bit = [](Bits& bits, std::size_t bit) {
+    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  };
   const std::size_t first = static_cast<unsigned char>(substitute[0]);
-  if (substitute.size() == 1) {
+  for (std::size_t second = 0; second < 256; ++second) {
     // Alone it starts a substitute whatever follows.
-    std::fill_n(pairs_.begin() + static_cast<std::ptrdiff_t>(first * 4), 4, ~std::uint64_t{0});
-  } else {
-    const std::size_t pair = first << 8 | static_cast<unsigned char>(substitute[1]);
-    pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    if (substitute.size() != 1 && second != static_cast<unsigned char>(substitute[1])) continue;
+    set_bit(pairs_, first << 8 | second);
+    if (substitute.size() < 4) set_bit(short_pairs_, first << 8 | second);
+  }
+  if (substitute.size() >= 4) {
+    set_bit(quads_, quad_bit(reinterpret_cast<const unsigned char*>(substitute.data())));
   }
   std::uint32_t parent = 0;
   // The bytes of the substitute on the path to `parent`'s child along the next byte, that byte

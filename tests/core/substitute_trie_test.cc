@@ -65,8 +65,8 @@ TEST(SubstituteTrie, StartsAfreshWhenItsTableWasReplaced) {
 
   SubstituteTrie moved = std::move(trie);
   EXPECT_EQ(moved.longest_prefix(table, "<HOST_1>").length, 8u);
-  EXPECT_EQ(trie.size(), 0u);  // NOLINT: a moved-from trie is empty
-  EXPECT_FALSE(trie.may_start('<'));
+  EXPECT_EQ(trie.size(), 0u);                     // NOLINT: a moved-from trie is empty
+  EXPECT_EQ(trie.next_start("<HOST_1>", 0), 8u);  // NOLINT: nothing starts there
 }
 
 }  // namespace

@@ -43,14 +43,22 @@ class SubstituteTrie {
   // Throws std::bad_alloc (or std::length_error past 2^31 nodes), leaving the trie empty.
   void update(const WipedTable& table);
 
-  // Whether some substitute begins with this byte: a text position whose byte does not start one
-  // needs no further look.
-  bool may_start(unsigned char byte) const { return root_[byte] != kNone; }
-  // The same for the first two bytes at a position: some substitute begins with them, or is the
-  // first alone.
-  bool may_start(unsigned char first, unsigned char second) const {
-    const std::size_t pair = std::size_t{first} << 8 | second;
-    return !pairs_.empty() && (pairs_[pair / 64] >> (pair % 64) & 1) != 0;
+  // The first position from `from` on where a substitute may start: where the first bytes of
+  // one stand (a pair of bytes, then four bytes through a filter that lets a few others by too),
+  // or a byte outside ASCII (the caller reads its character), or one of the text's last three
+  // bytes; the text's end when none is left. Most positions of a text start no substitute; this
+  // passes them two bytes and a bit test at a time.
+  std::size_t next_start(std::string_view text, std::size_t from) const {
+    if (pairs_.empty() || from >= text.size()) return text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint64_t* pairs = pairs_.data();
+    for (const std::size_t last = text.size() - 1; from < last; ++from) {
+      const std::size_t pair = std::size_t{bytes[from]} << 8 | bytes[from + 1];
+      if ((pairs[pair / 64] >> (pair % 64) & 1) == 0) continue;
+      if (bytes[from] >= 0x80 || from + 4 > text.size() || has_bit(short_pairs_, pair)) return from;
+      if (has_bit(quads_, quad_bit(bytes + from))) return from;
+    }
+    return from;
   }
 
   // The longest substitute of `table` (the table last given to `update`) that is a byte prefix of
@@ -96,8 +104,24 @@ class SubstituteTrie {
   std::array<std::uint32_t, 256> root_;
   std::vector<Node, WipingAllocator<Node>> nodes_;  // nodes_[0] stands for the root
   std::vector<Edge, WipingAllocator<Edge>> edges_;  // open addressing; empty before any edge
-  // A bit per pair of bytes that may start a substitute; empty before any substitute.
-  std::vector<std::uint64_t, WipingAllocator<std::uint64_t>> pairs_;
+  using Bits = std::vector<std::uint64_t, WipingAllocator<std::uint64_t>>;
+  static bool has_bit(const Bits& bits, std::size_t bit) {
+    return (bits[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  // Where the first four bytes at `bytes` fall in quads_.
+  std::size_t quad_bit(const unsigned char* bytes) const {
+    const std::uint32_t quad =
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return static_cast<std::size_t>(((quad ^ seed_) * 0x9E3779B97F4A7C15ULL) >> (64 - kQuadBits));
+  }
+  static constexpr int kQuadBits = 16;
+  // Bits over the pairs of bytes that begin a substitute (and every pair whose first byte is not
+  // ASCII); over the pairs that begin one of three bytes or fewer; and over the hashes of the
+  // first four bytes of the others. Empty before any substitute.
+  Bits pairs_;
+  Bits short_pairs_;
+  Bits quads_;
   std::size_t edge_count_ = 0;
   std::uint64_t seed_;
   std::size_t seen_ = 0;
