@@ -161,11 +161,15 @@ void SubstituteTrie::insert(const WipedTable& table, std::uint32_t entry) {
     bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
   };
   const std::size_t first = static_cast<unsigned char>(substitute[0]);
-  for (std::size_t second = 0; second < 256; ++second) {
-    // Alone it starts a substitute whatever follows.
-    if (substitute.size() != 1 && second != static_cast<unsigned char>(substitute[1])) continue;
+  const auto mark_pair = [&](std::size_t second) {
     set_bit(pairs_, first << 8 | second);
     if (substitute.size() < 4) set_bit(short_pairs_, first << 8 | second);
+  };
+  if (substitute.size() == 1) {
+    // Alone it starts a substitute whatever follows.
+    for (std::size_t second = 0; second < 256; ++second) mark_pair(second);
+  } else {
+    mark_pair(static_cast<unsigned char>(substitute[1]));
   }
   if (substitute.size() >= 4) {
     set_bit(quads_, quad_bit(reinterpret_cast<const unsigned char*>(substitute.data())));
