@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "tavel/seeded_hash.h"
+#include "tavel/wiped_string.h"
 
 namespace tavel {
 namespace {
@@ -84,6 +85,8 @@ SubstituteTrie& SubstituteTrie::operator=(SubstituteTrie&& other) noexcept {
   }
   return *this;
 }
+
+SubstituteTrie::~SubstituteTrie() { wipe_bytes(root_.data(), sizeof(root_)); }
 
 void SubstituteTrie::clear() noexcept {
   root_.fill(kNone);

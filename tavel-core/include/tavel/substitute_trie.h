@@ -38,6 +38,8 @@ class SubstituteTrie {
   // A moved-from trie is empty.
   SubstituteTrie(SubstituteTrie&& other) noexcept;
   SubstituteTrie& operator=(SubstituteTrie&& other) noexcept;
+  // Wipes the root's children too: which of them are set tells the first bytes of substitutes.
+  ~SubstituteTrie();
 
   // Adds the entries of `table` beyond those seen so far, in order; empty keys are left out.
   // Throws std::bad_alloc (or std::length_error past 2^31 nodes), leaving the trie empty.
