@@ -1,12 +1,20 @@
 // render_substitutes over texts of up to 10^5 candidates: first sight (every value new, so
 // pseudonyms are made and recorded) and a second rendering (every value found in the forward
-// table).
+// table). Over the generated technical text, with the candidates a run keeps, the rendering as a
+// run makes it beside one that never asks whether a substitute stands in the text: the difference
+// is what that question costs a run.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "corpus.h"
+#include "detectors/registry.h"
+#include "overlaps.h"
 #include "render.h"
+#include "substitutes_in_text.h"
+#include "tavel/config.h"
 
 namespace tavel {
 namespace {
@@ -80,6 +88,78 @@ void BM_RenderKnownValues(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RenderKnownValues)->RangeMultiplier(10)->Range(1000, 100000);
+
+struct CorpusSample {
+  std::string text;
+  std::vector<Candidate> candidates;
+};
+
+// The technical text with the candidates the deterministic detectors leave after overlap
+// resolution and the default allow-list.
+const CorpusSample& corpus_sample(std::size_t bytes) {
+  static std::map<std::size_t, CorpusSample> made;
+  CorpusSample& sample = made[bytes];
+  if (sample.text.empty()) {
+    const TavelConfig config = default_config();
+    sample.text = bench::make_technical_corpus(bytes);
+    std::vector<Candidate> candidates;
+    for (const DeterministicDetector& detector : deterministic_detectors()) {
+      if (detector.enabled(config)) detector.detect(config, sample.text, candidates);
+    }
+    sample.candidates = resolve_and_filter(std::move(candidates), sample.text, config.allowlist);
+  }
+  return sample;
+}
+
+template <typename Render>
+void render_corpus(benchmark::State& state, Render render) {
+  const CorpusSample& sample = corpus_sample(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    SessionMapping mapping;
+    benchmark::DoNotOptimize(render(mapping, sample));
+    state.PauseTiming();
+    reset_mapping(mapping);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample.text.size()));
+  state.counters["candidates"] = static_cast<double>(sample.candidates.size());
+}
+
+void BM_RenderCorpus(benchmark::State& state) {
+  render_corpus(state, [](SessionMapping& mapping, const CorpusSample& sample) {
+    return render_substitutes(mapping, sample.text, sample.candidates);
+  });
+}
+BENCHMARK(BM_RenderCorpus)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_RenderCorpusNeverAsking(benchmark::State& state) {
+  render_corpus(state, [](SessionMapping& mapping, const CorpusSample& sample) {
+    return render_substitutes(mapping, sample.text, sample.candidates,
+                              [](std::string_view) { return false; });
+  });
+}
+BENCHMARK(BM_RenderCorpusNeverAsking)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The question alone: the pass over the text, then one question per substitute a plain rendering
+// makes.
+void BM_SubstitutesInTextCorpus(benchmark::State& state) {
+  const CorpusSample& sample = corpus_sample(static_cast<std::size_t>(state.range(0)));
+  SessionMapping mapping;
+  render_substitutes(mapping, sample.text, sample.candidates,
+                     [](std::string_view) { return false; });
+  std::vector<std::string> substitutes;
+  for (const auto& entry : mapping.reverse_table) substitutes.emplace_back(entry.first);
+  std::size_t standing = 0;
+  for (auto _ : state) {
+    SubstitutesInText in_text(sample.text, sample.candidates, SessionMapping());
+    standing = 0;
+    for (const std::string& substitute : substitutes) standing += in_text.holds(substitute);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample.text.size()));
+  state.counters["questions"] = static_cast<double>(substitutes.size());
+  state.counters["standing"] = static_cast<double>(standing);
+}
+BENCHMARK(BM_SubstitutesInTextCorpus)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavel

@@ -1,65 +1,49 @@
+// The scan visits the text's characters as a UTF-8 decoder steps through them (an invalid byte is
+// one character, U+FFFD), and at each one asks the session's substitute trie for the longest
+// substitute that starts there; the trie passes the ASCII positions where none can start. A
+// substitute must also begin with that same character: one that ends inside a multi-byte character
+// is a truncated sequence, which decodes as U+FFFD, so it stands only where the text holds U+FFFD
+// itself. After a replacement the scan goes on right after the substitute, wherever that falls.
+// Unmatched stretches are copied whole.
 #include "commands/restore.h"
-
-#include <algorithm>
-#include <unordered_map>
-#include <vector>
 
 #include "tavel/text.h"
 
 namespace tavel {
 namespace {
 
-// Substitutes grouped by their first character, longest first, so each position of the scan
-// tries only the few that can start there. The entries view the table.
-std::unordered_map<char32_t, std::vector<WipedEntry>> index_by_first_character(
-    const WipedTable& reverse_table) {
-  std::unordered_map<char32_t, std::vector<WipedEntry>> index;
-  for (const WipedEntry& entry : reverse_table) {
-    const std::string_view substitute = entry.first;
-    if (substitute.empty()) continue;
-    index[decode_utf8(substitute, 0, nullptr)].push_back(entry);
-  }
-  for (auto& [first, entries] : index) {
-    std::sort(entries.begin(), entries.end(), [](const WipedEntry& a, const WipedEntry& b) {
-      return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.first < b.first;
-    });
-  }
-  return index;
-}
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 }  // namespace
 
-RestoreResult restore_text(const SessionMapping& mapping, std::string_view text) {
+RestoreResult restore_text(SessionMapping& mapping, std::string_view text) {
   RestoreResult result;
-  if (text.empty() || mapping.reverse_table.empty()) {
+  const WipedTable& table = mapping.reverse_table;
+  if (text.empty() || table.empty()) {
     result.text = std::string(text);
     return result;
   }
-  const auto index = index_by_first_character(mapping.reverse_table);
+  SubstituteTrie& trie = mapping.substitute_trie;
+  trie.update(table);
   result.text.reserve(text.size());
+  std::size_t copied = 0;  // the text before this is in the output
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t length = 0;
-    const char32_t c = decode_utf8(text, pos, &length);
-    const WipedEntry* match = nullptr;
-    if (const auto found = index.find(c); found != index.end()) {
-      const std::string_view rest = text.substr(pos);
-      for (const WipedEntry& entry : found->second) {
-        if (rest.starts_with(entry.first)) {
-          match = &entry;
-          break;
-        }
-      }
-    }
-    if (match != nullptr) {
-      result.text += match->second;
-      pos += match->first.size();
-      ++result.restored;
-    } else {
-      result.text.append(text.substr(pos, length));
+  while ((pos = trie.next_start(text, pos)) < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 1;
+    const char32_t c = byte < 0x80 ? byte : decode_utf8(text, pos, &length);
+    const SubstituteTrie::Match match = trie.longest_prefix(table, text.substr(pos));
+    if (match.length == 0 || (match.length < length && c != kReplacementCharacter)) {
       pos += length;
+      continue;
     }
+    result.text.append(text.substr(copied, pos - copied));
+    result.text.append(table[match.entry].second);
+    ++result.restored;
+    pos += match.length;
+    copied = pos;
   }
+  result.text.append(text.substr(copied));
   return result;
 }
 

@@ -16,9 +16,11 @@ struct RestoreResult {
 };
 
 // One pass over `text`: wherever a substitute of this session (any run since it began) starts,
-// its original is written instead. At one position the longest substitute wins, then byte order;
-// no word-boundary test.
-RestoreResult restore_text(const SessionMapping& mapping, std::string_view text);
+// its original is written instead. At one position the longest substitute wins (keys are
+// distinct, so two that start there never have the same length); no word-boundary test. Brings
+// the mapping's substitute trie up to date with its reverse table first; the cost is then linear
+// in the text, whatever the size of the session.
+RestoreResult restore_text(SessionMapping& mapping, std::string_view text);
 
 // The original behind an entity id of the latest run, or nullopt.
 std::optional<std::string> reveal_original(const Session& session, std::string_view id);

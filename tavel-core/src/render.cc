@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "substitute.h"
+#include "substitutes_in_text.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -34,15 +35,18 @@ std::string_view value_of(std::string_view text, const Candidate& candidate) {
   return text.substr(candidate.start, candidate.end - candidate.start);
 }
 
-// Records the substitute as standing for the value, unless another original already holds it:
-// restore maps a substitute back to one original, so such a substitute is never given out again.
-// Placeholder numbers only grow, so the loop ends.
+// Records the substitute as standing for the value, unless it stands in the text or another
+// original already holds it: restore maps a substitute back to one original, wherever it stands,
+// so such a substitute is never given out. A substitute that is its value itself restores to
+// itself. Placeholder numbers only grow and the text holds few, so the loop ends.
 std::string recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
-                                std::string_view value) {
+                                std::string_view value, const StandsInText& stands_in_text) {
   std::string substitute = make_substitute(mapping, kind, value);
   for (;;) {
-    const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
-    if (added || entry.second == value) return substitute;
+    if (substitute == value || !stands_in_text(substitute)) {
+      const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
+      if (added || entry.second == value) return substitute;
+    }
     substitute = make_placeholder(mapping, kind);
   }
 }
@@ -67,9 +71,10 @@ ForwardTable::Key forward_key(const EntityKind& kind, std::string_view value,
 // The substitute recorded under the forward key for the value, made and recorded both ways on
 // first sight; a view into the forward table, valid until its next insertion.
 std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::HashedKey& key,
-                                const EntityKind& kind, std::string_view value) {
+                                const EntityKind& kind, std::string_view value,
+                                const StandsInText& stands_in_text) {
   if (const auto known = mapping.forward_table.find(key)) return known->second;
-  const std::string substitute = recorded_substitute(mapping, kind, value);
+  const std::string substitute = recorded_substitute(mapping, kind, value, stands_in_text);
   return mapping.forward_table.try_emplace(key, substitute).first.second;
 }
 
@@ -96,6 +101,14 @@ void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end,
 
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates) {
+  SubstitutesInText in_text(text, candidates, mapping);
+  return render_substitutes(mapping, text, candidates,
+                            [&](std::string_view substitute) { return in_text.holds(substitute); });
+}
+
+RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
+                                std::span<const Candidate> candidates,
+                                const StandsInText& stands_in_text) {
   RenderedText rendered;
   rendered.text.reserve(text.size());
   rendered.segments.reserve(2 * candidates.size() + 1);
@@ -123,8 +136,8 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     if (candidate.start > position) copy_stretch(text, position, candidate.start, rendered);
     const std::string_view value = value_of(text, candidate);
     const std::uint64_t out_start = rendered.text.size();
-    rendered.text.append(
-        substitute_for(mapping, *pending[i % kLookahead].key, candidate.kind, value));
+    rendered.text.append(substitute_for(mapping, *pending[i % kLookahead].key, candidate.kind,
+                                        value, stands_in_text));
     rendered.segments.push_back(
         {candidate.start, candidate.end, out_start, rendered.text.size(), true});
     position = candidate.end;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +40,20 @@ struct RenderedText {
 //
 // A substitute never stands for two originals: when the one a value would get is already held by
 // another original (two CIDR values sharing their pseudonymous network and prefix text, a URL
-// written like another value's substitute), the value gets a fresh placeholder of its kind.
+// written like another value's substitute), the value gets a fresh placeholder of its kind. Nor
+// does a new substitute stand anywhere in the text, even inside a longer word, unless it is its
+// value itself: restore would turn that piece of the text into the value. Such a value, too, gets
+// a fresh placeholder of its kind (one that does not stand in the text either).
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates);
+
+// Tells whether a substitute stands in the rendered text.
+using StandsInText = std::function<bool(std::string_view substitute)>;
+
+// The same with the test of the text given; the function above asks SubstitutesInText. A test that
+// answers no renders as if no substitute ever stood in the text.
+RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
+                                std::span<const Candidate> candidates,
+                                const StandsInText& stands_in_text);
 
 }  // namespace tavel

@@ -15,11 +15,10 @@ namespace {
 constexpr std::uint64_t kMacDocumentationPool = 256;
 constexpr std::uint64_t kMacPool = kMacDocumentationPool + 65536;
 
-// A range serves the suffixes 1 to 10,000; the ranges are used in turn.
+// A range serves the suffixes 1 to 10,000; the ranges of a sort are used in turn.
 constexpr std::uint64_t kPhoneRangeSize = 10000;
-constexpr std::array<std::string_view, 2> kMobileRanges = {"0639 98", "0700 97"};
-constexpr std::array<std::string_view, 5> kLandlineRanges = {"0199 00", "0261 91", "0353 01",
-                                                             "0465 71", "0536 49"};
+constexpr std::size_t kMobileRangeCount = 2;
+constexpr std::size_t kLandlineRangeCount = kPhoneRanges.size() - kMobileRangeCount;
 
 // Built in one buffer: a run can make thousands.
 std::string placeholder_text(const EntityKind& kind, std::string_view label, std::uint64_t n) {
@@ -62,11 +61,9 @@ bool is_mobile_number(std::string_view value) {
          value.find("+33 6") != std::string_view::npos;
 }
 
-// The range without its blank, then the suffix with at least four digits.
+// The range, then the suffix with at least four digits.
 std::string national_number(std::string_view range, std::uint64_t suffix) {
-  std::string number;
-  for (char c : range)
-    if (c != ' ') number += c;
+  std::string number(range);
   const std::string digits = std::to_string(suffix);
   if (digits.size() < 4) number.append(4 - digits.size(), '0');
   return number + digits;
@@ -88,6 +85,18 @@ std::string in_pairs(std::string_view number, char separator) {
 }
 
 }  // namespace
+
+std::vector<std::size_t> phone_ranges_drawn(std::uint64_t first, std::uint64_t last) {
+  std::vector<std::size_t> ranges;
+  if (first == 0 || last < first) return ranges;
+  const std::uint64_t last_block =
+      std::min<std::uint64_t>((last - 1) / kPhoneRangeSize, kLandlineRangeCount - 1);
+  for (std::uint64_t block = (first - 1) / kPhoneRangeSize; block <= last_block; ++block) {
+    if (block < kMobileRangeCount) ranges.push_back(static_cast<std::size_t>(block));
+    ranges.push_back(kMobileRangeCount + static_cast<std::size_t>(block));
+  }
+  return ranges;
+}
 
 std::string make_placeholder(SessionMapping& mapping, const EntityKind& kind) {
   const std::string label = entity_kind_label(kind);
@@ -129,12 +138,11 @@ std::string path_user_substitute(SessionMapping& mapping) {
 std::string phone_substitute(SessionMapping& mapping, std::string_view value) {
   const std::uint64_t n = next_counter(mapping, "PHONE");
   const bool mobile = is_mobile_number(value);
-  const std::size_t range_count = mobile ? kMobileRanges.size() : kLandlineRanges.size();
+  const std::size_t range_count = mobile ? kMobileRangeCount : kLandlineRangeCount;
   // Within range_count × 10,000 counts every (range, suffix) pair is new; past it they repeat.
   if (n > range_count * kPhoneRangeSize) return placeholder_text(KindTag::kPhone, n);
-  const std::size_t range = ((n - 1) / kPhoneRangeSize) % range_count;
-  const std::string number = national_number(mobile ? kMobileRanges[range] : kLandlineRanges[range],
-                                             (n - 1) % kPhoneRangeSize + 1);
+  const std::size_t range = (mobile ? 0 : kMobileRangeCount) + (n - 1) / kPhoneRangeSize;
+  const std::string number = national_number(kPhoneRanges[range], (n - 1) % kPhoneRangeSize + 1);
   if (trim_unicode_white_space(value).starts_with('+')) return "+33" + number.substr(1);
   if (const std::optional<char> separator = phone_separator(value))
     return in_pairs(number, *separator);

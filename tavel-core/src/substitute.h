@@ -5,9 +5,11 @@
 // forward and reverse tables is the renderer's job.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavel/session.h"
 #include "tavel/types.h"
@@ -33,6 +35,15 @@ std::string uuid_substitute(SessionMapping& mapping);
 
 // Counter "PATH_USER": user{n}.
 std::string path_user_substitute(SessionMapping& mapping);
+
+// The reserved phone ranges, each the first six digits of its numbers, which end in the suffixes
+// 0001 to 10000: the two mobile ranges, then the five landline ranges.
+inline constexpr std::array<std::string_view, 7> kPhoneRanges = {
+    "063998", "070097", "019900", "026191", "035301", "046571", "053649"};
+
+// The ranges (indices into kPhoneRanges) that the PHONE counter's values `first` to `last` draw
+// from, mobile or landline.
+std::vector<std::size_t> phone_ranges_drawn(std::uint64_t first, std::uint64_t last);
 
 // Counter "PHONE": a number from the reserved mobile or landline ranges, written like the value
 // (international +33 form, or pairs joined by the value's separator). Mobile numbers repeat after

@@ -203,15 +203,24 @@ TEST(NoSharedSubstitute, CidrValuesSharingTheirPseudonymGetAPlaceholder) {
   EXPECT_EQ(original_of(mapping, "192.0.2.0/25"), "10.1.2.0/25");
 }
 
+// Each value in a text of its own, as in successive runs: no substitute then stands in the text
+// that gets it.
+std::vector<std::string> render_one_by_one(SessionMapping& mapping,
+                                           const std::vector<Value>& values) {
+  std::vector<std::string> substitutes;
+  for (const Value& value : values) substitutes.push_back(render_values(mapping, {value}).at(0));
+  return substitutes;
+}
+
 TEST(NoSharedSubstitute, AValueWrittenLikeAnEarlierSubstituteGetsAPlaceholder) {
   SessionMapping mapping;
   EXPECT_EQ(
-      render_values(mapping, {{"alice", KindTag::kPerson},
-                              {"<PERSON_2>", KindTag::kUrl},
-                              {"bob", KindTag::kPerson},
-                              {"<PERSON_1>", KindTag::kConnectionString},
-                              {"https://a.test", KindTag::kUrl},
-                              {"https://a.test", KindTag::kConnectionString}}),
+      render_one_by_one(mapping, {{"alice", KindTag::kPerson},
+                                  {"<PERSON_2>", KindTag::kUrl},
+                                  {"bob", KindTag::kPerson},
+                                  {"<PERSON_1>", KindTag::kConnectionString},
+                                  {"https://a.test", KindTag::kUrl},
+                                  {"https://a.test", KindTag::kConnectionString}}),
       (std::vector<std::string>{"<PERSON_1>", "<PERSON_2>", "<PERSON_3>", "<CONNECTION_STRING_1>",
                                 "https://a.test", "https://a.test"}));
   EXPECT_EQ(original_of(mapping, "<PERSON_2>"), "<PERSON_2>");

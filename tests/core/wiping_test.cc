@@ -21,6 +21,7 @@
 #include "tavel/session.h"
 #include "tavel/wiped_string.h"
 #include "tavel/wiped_table.h"
+#include "tavel/wiping_allocator.h"
 
 namespace {
 
@@ -203,6 +204,21 @@ TEST(WipedTableWiping, EveryReleasePathWipesTheTexts) {
       path.release(table, forward);
       EXPECT_EQ(watch.unwiped_blocks(), 0) << path.name << ", " << original.size() << " bytes";
     }
+  }
+}
+
+// The substitute trie keeps bytes of substitutes in vectors with this allocator.
+TEST(WipingAllocator, VectorsAreWipedWhenTheyGrowShrinkAndDie) {
+  for (std::string_view original : {kShortOriginal, kLongOriginal}) {
+    FreedMemoryWatch watch(original);
+    {
+      std::vector<char, WipingAllocator<char>> bytes(original.begin(), original.end());
+      for (int i = 0; i < 1000; ++i) bytes.push_back('x');  // reallocations
+      bytes.shrink_to_fit();
+      std::vector<char, WipingAllocator<char>> moved_over(original.begin(), original.end());
+      moved_over = decltype(moved_over)();
+    }
+    EXPECT_EQ(watch.unwiped_blocks(), 0) << original.size();
   }
 }
 

@@ -7,8 +7,9 @@
 //
 // Wiping: `forward_table`, `reverse_table` and `reveal_table` (originals, substitutes, kind labels
 // and ids) are wiped tables, so their texts are overwritten with zero bytes whenever their memory
-// is released, whatever releases it. The counters, the pseudonym tables and the excluded values
-// are released without wiping.
+// is released, whatever releases it; so is the substitute trie, which keeps a byte of substitute
+// per edge. The counters, the pseudonym tables and the excluded values are released without
+// wiping.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "tavel/config.h"
 #include "tavel/result.h"
 #include "tavel/seeded_hash.h"
+#include "tavel/substitute_trie.h"
 #include "tavel/types.h"
 #include "tavel/wiped_table.h"
 
@@ -53,6 +55,9 @@ struct SessionMapping {
   ForwardTable forward_table;
   // Substitute → original as written in the input. Each substitute stands for one original.
   WipedTable reverse_table;
+  // The reverse table's substitutes, for restore, which brings it up to date with the table: a
+  // run adds to the table, a new mapping starts both afresh.
+  SubstituteTrie substitute_trie;
 };
 
 // Not copyable: a session is the one holder of its originals; move it instead.

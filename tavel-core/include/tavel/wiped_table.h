@@ -178,6 +178,14 @@ class BasicWipedTable {
     return try_emplace(Key{label, key}, value);
   }
 
+  // The entry added `index`-th (from 0); requires index < size().
+  Entry operator[](std::size_t index) const { return entry_at(index); }
+  // Its key alone, read in place (restore reads substitutes at every position of a text).
+  std::string_view key_at(std::size_t index) const requires(kKeyParts == 1) {
+    const Record& record = records_[index];
+    return arena_.view(record.starts[0], record.starts[1] - record.starts[0]);
+  }
+
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size()); }
 
