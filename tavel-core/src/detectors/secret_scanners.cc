@@ -84,7 +84,8 @@ using OpeningTest = bool (*)(std::string_view text, std::size_t start);
 
 // Every match starts with `literal`, whose bytes at `probe` and `probe` + 1 form a pair of
 // `anchor`; `folded`: in any ASCII case (`literal` in lower case). `opens`, if any, tells more
-// exactly where a match can start, so that the pattern is not searched from where none can.
+// exactly whether a match can start there, so that the pattern is not searched from where none
+// can.
 struct LiteralOpening {
   std::string_view literal;
   std::size_t probe;

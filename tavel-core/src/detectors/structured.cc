@@ -36,7 +36,7 @@ const StructuredPatterns& patterns() {
   return compiled;
 }
 
-// The matches of one pattern, each search skipping to where its next match can start.
+// The matches of one pattern, each search made from the pattern's next start.
 template <typename Visitor>
 void for_each_structured_match(StructuredPattern pattern, const StructuredStarts& starts,
                                bool with_groups, Visitor&& visit) {

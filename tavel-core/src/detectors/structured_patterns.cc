@@ -6,7 +6,7 @@
 // superuser:). The value ends at the value suffix's end characters; the detector carries a quoted
 // password or user name on to its closing quote.
 //
-// Where a key pattern's match can start: neither the prefix, nor a key name, nor a quote, nor
+// The next start of a key pattern: neither the prefix, nor a key name, nor a quote, nor
 // white space holds ':' or '=', so the first such byte of a match is its separator. From each
 // separator, the white space before it, then a quote, end where the key name ends (every name
 // ends with a letter); each name that ends there, matched backwards, and the run of prefix
