@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "detectors/text_scan.h"
+
 namespace tavel {
 namespace {
-
-// The two non-ASCII letters that simple case folding joins to ASCII ones.
-constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // folds to 'k'
-constexpr std::string_view kLongS = "\xC5\xBF";           // folds to 's'
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -186,8 +184,7 @@ class WordLocalReader {
     if (!is_secret_word_byte(c)) return false;
     if (!folded_ || !is_ascii_letter(c)) return true;
     const char lower = static_cast<char>(c | 0x20);
-    const char upper = static_cast<char>(lower - 0x20);
-    return word(std::string_view(&lower, 1)) && word(std::string_view(&upper, 1)) &&
+    return is_secret_word_byte(lower) && is_secret_word_byte(static_cast<char>(lower - 0x20)) &&
            (lower != 'k' || word(kKelvinSign)) && (lower != 's' || word(kLongS));
   }
 

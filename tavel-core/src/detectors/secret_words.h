@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "detectors/text_scan.h"
+
 namespace tavel {
 
 inline constexpr std::size_t kShortestWordSecret = 15;
@@ -21,8 +23,8 @@ inline constexpr std::array<bool, 256> kSecretWordBytes = [] {
   for (int c = 0; c < 0x80; ++c) {
     table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
-  for (const char c : std::string_view("_-.:/+=\xE2\x84\xAA\xC5\xBF")) {
-    table[static_cast<unsigned char>(c)] = true;
+  for (const std::string_view bytes : {std::string_view("_-.:/+="), kKelvinSign, kLongS}) {
+    for (const char c : bytes) table[static_cast<unsigned char>(c)] = true;
   }
   return table;
 }();
