@@ -33,8 +33,8 @@ struct SecretRule {
   // The scanner that accelerates this exact pattern and group, if there is one (null: the
   // regular engine, with the prefilter).
   const RuleScanner* scanner = nullptr;
-  // Its matches never look past their secret word, and its id is the set's only one of its kind
-  // (secret_words.h): the verification takes its matches over from the input.
+  // Its matches never look past their secret word (secret_words.h) and no other rule of the set
+  // has its id: the verification takes its matches over from the input.
   bool word_local = false;
   // "secret:<id>", which the candidates view: the set's rules stay in place while it lives (moving
   // the set moves the vector's buffer, not the rules).
