@@ -1,5 +1,9 @@
 // Throughput of the secrets, structured, entropy and dictionary detectors over technical text:
 // log lines, configuration assignments and stack traces, with an occasional key or token.
+//
+// BM_SecretRule runs each rule of the embedded file alone, once as the detector runs it ("scanner",
+// or "no scanner" for a rule no scanner accelerates) and once through the regular engine with the
+// prefilter ("engine"): the rules without a scanner and what each costs, and what a scanner saves.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -8,10 +12,16 @@
 
 #include "detectors/dictionary.h"
 #include "detectors/entropy.h"
+#include "detectors/secret_rule_file.h"
 #include "detectors/secrets.h"
 #include "detectors/structured.h"
 
 namespace tavel {
+
+namespace embedded {
+extern const std::string_view secrets_toml;
+}
+
 namespace {
 
 std::string make_corpus(std::size_t size) {
@@ -42,16 +52,43 @@ std::string make_corpus(std::size_t size) {
   return corpus;
 }
 
+// Runs `detect` over a corpus of `bytes`, by default the benchmark's first argument.
 template <typename Detect>
-void run(benchmark::State& state, Detect&& detect) {
-  const std::string corpus = make_corpus(static_cast<std::size_t>(state.range(0)));
+void run(benchmark::State& state, Detect&& detect, std::int64_t bytes = -1) {
+  if (bytes < 0) bytes = state.range(0);
+  const std::string corpus = make_corpus(static_cast<std::size_t>(bytes));
   for (auto _ : state) benchmark::DoNotOptimize(detect(corpus));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
 void BM_Secrets(benchmark::State& state) {
   const SecretRuleSet& rules = force_secret_rules();
   run(state, [&](std::string_view text) { return detect_secrets(rules, text); });
+}
+
+const std::vector<RuleSpec>& embedded_rule_specs() {
+  static const std::vector<RuleSpec> specs = read_rule_file(embedded::secrets_toml).value();
+  return specs;
+}
+
+// Arguments: the rule's index in the file, and 1 to let it take its scanner.
+void BM_SecretRule(benchmark::State& state) {
+  const RuleSpec& spec = embedded_rule_specs()[static_cast<std::size_t>(state.range(0))];
+  const bool accelerated = state.range(1) == 1;
+  const SecretRuleSet rules =
+      std::move(compile_rule_specs({spec}, accelerated ? rule_scanners() : RuleScanners()).value());
+  const bool scanned = rules.rules.front().scanner != nullptr;
+  state.SetLabel(spec.id + (!accelerated ? " engine" : scanned ? " scanner" : " no scanner"));
+  run(
+      state, [&](std::string_view text) { return detect_secrets(rules, text); }, 1 << 20);
+}
+
+void each_secret_rule(benchmark::internal::Benchmark* bench) {
+  for (std::size_t rule = 0; rule < embedded_rule_specs().size(); ++rule) {
+    for (const std::int64_t accelerated : {1, 0}) {
+      bench->Args({static_cast<std::int64_t>(rule), accelerated});
+    }
+  }
 }
 
 void BM_Structured(benchmark::State& state) {
@@ -73,6 +110,10 @@ void BM_Dictionary(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Secrets)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecretRule)
+    ->Apply(each_secret_rule)
+    ->ArgNames({"rule", "scanner"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Structured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Entropy)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dictionary)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,9 @@
 #include <array>
 #include <optional>
 
+#include "detectors/patterns/ident_rules.h"
+#include "detectors/patterns/net_rules.h"
+#include "detectors/secret_words.h"
 #include "detectors/text_scan.h"
 #include "regex_dialect.h"
 
@@ -45,19 +48,7 @@ RunByte run_byte(char c) { return kRunBytes[static_cast<unsigned char>(c)]; }
 
 bool is_run_separator(char c) { return run_byte(c) == RunByte::kSeparator; }
 
-// The bytes a match of a word-local secret rule may hold.
-constexpr std::array<bool, 256> kSecretWordBytes = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x80; ++c) {
-    table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  }
-  for (const char c : std::string_view("_-.:/+=\xE2\x84\xAA\xC5\xBF")) {
-    table[static_cast<unsigned char>(c)] = true;
-  }
-  return table;
-}();
-
-bool is_secret_word_separator(char c) { return !kSecretWordBytes[static_cast<unsigned char>(c)]; }
+bool is_secret_word_separator(char c) { return !is_secret_word_byte(c); }
 
 bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -96,9 +87,6 @@ struct RunSeparator {
   }
 };
 
-// The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
-// Separators are looked for with `pos` inside the text: ends_at with pos > 0, length_at below
-// the text's size.
 struct SecretWordSeparator {
   static std::size_t length_at(std::string_view text, std::size_t pos) {
     return is_secret_word_separator(text[pos]) ? 1 : 0;
@@ -108,6 +96,9 @@ struct SecretWordSeparator {
   }
 };
 
+// The start of the stretch holding `pos`, not searched below `floor` (returned when reached).
+// Separators are looked for with `pos` inside the text: ends_at with pos > 0, length_at below
+// the text's size.
 template <typename Separator>
 std::size_t stretch_start(std::string_view text, std::size_t pos, std::size_t floor) {
   while (pos > floor && !Separator::ends_at(text, pos)) --pos;
@@ -252,8 +243,8 @@ bool may_hold_address(std::string_view output, Span word_span) {
 }  // namespace
 
 bool is_run_local_pattern(std::string_view detector) {
-  return detector == "regex:ipv4" || detector == "regex:ipv6" || detector == "regex:mac" ||
-         detector == "regex:uuid";
+  return detector == kIpv4.label || detector == kIpv6.label || detector == kMac.label ||
+         detector == kUuid.label;
 }
 
 OutputRescan plan_output_rescan(const RenderedText& rendered,

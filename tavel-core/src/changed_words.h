@@ -15,11 +15,12 @@
 // one character on each side: what they find in a run of such characters depends on the run and
 // the two ASCII bytes around it alone. Those bytes go along with each run searched again.
 //
-// Most secret rules are word-local in the same way, with their own separators: every byte their
-// matches cannot hold. Their matches never cross a separator, and a search stops at one as at the
-// text's end, so the matches within a secret word (a maximal run of other bytes) depend on that
-// word alone, and the leftmost-first search starts afresh after each separator. A rule that
-// reports a capture group reports part of its match, so both lie in the same secret word.
+// Most secret rules are word-local in the same way (secret_words.h), with their own separators:
+// every byte their matches cannot hold. Their matches never cross a separator, and a search stops
+// at one as at the text's end, so the matches within a secret word (a maximal run of other bytes)
+// depend on that word alone, and the leftmost-first search starts afresh after each separator. A
+// rule that reports a capture group reports part of its match, so both lie in the same secret
+// word.
 #pragma once
 
 #include <cstddef>
@@ -74,11 +75,8 @@ struct SecretRescan {
   std::vector<InputSecret> kept;
 };
 
-// The same split as plan_output_rescan for the secret rules whose matches hold only secret word
-// bytes (ASCII letters and digits, "_-.:/+=" and the bytes of U+212A and U+017F, which fold to 'k'
-// and 's'), look at nothing outside the match and span at least kShortestWordSecret bytes.
-// `input_matches` come rule after rule, each rule's in text order.
-constexpr std::size_t kShortestWordSecret = 15;
+// The same split as plan_output_rescan for the word-local secret rules. `input_matches` come rule
+// after rule, each rule's in text order.
 SecretRescan plan_secret_rescan(const RenderedText& rendered,
                                 std::span<const InputSecret> input_matches);
 

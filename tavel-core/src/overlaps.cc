@@ -6,13 +6,18 @@
 // the spans already kept: a small group checks each one; a large one keeps an ordered map from
 // start to end. Kept spans never overlap, so a new span [s, e) conflicts only with the kept span
 // that starts at or before s (when it reaches past s) or with the first one starting at or after s
-// (when it starts before e): two map lookups per candidate. The compare_candidates sort is stable
-// and hand-written, insertion for short lists and a bottom-up merge with one scratch buffer beyond,
-// so ties keep the detectors' input order. The sorts move small ranking records (length and
-// priority computed once) rather than the candidates and their texts. A NaN confidence makes the
-// order intransitive, and the outcome then depends on the sort: such a list is decided in one
-// group, as a whole. Kept spans have distinct starts, so sorting each group's winners by start,
-// group after group, orders the result.
+// (when it starts before e): two map lookups per candidate.
+//
+// The compare_candidates sort is hand-written because a NaN confidence makes compare_candidates no
+// strict weak order (a NaN ties with every confidence, so two candidates that each tie with a third
+// need not tie with each other), and std::sort and std::stable_sort are undefined for such a
+// comparison: they may read past the list. Insertion for short lists and a bottom-up merge with one
+// scratch buffer beyond only ever compare and move elements inside the list, so any comparison
+// gives them a defined outcome, the same on every run; both are stable, so ties keep the detectors'
+// input order. With a NaN that outcome depends on the sort itself, so such a list is decided in one
+// group, as a whole. The sorts move small ranking records (length and priority computed once)
+// rather than the candidates and their texts. Kept spans have distinct starts, so sorting each
+// group's winners by start, group after group, orders the result.
 #include "overlaps.h"
 
 #include <algorithm>

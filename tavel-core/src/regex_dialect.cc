@@ -171,7 +171,7 @@ bool Pattern::next_match(std::string_view text, std::size_t pos, bool with_group
   const re2::StringPiece subject(text.data(), text.size());
   while (pos <= text.size()) {
     if (!hint_literal_.empty()) {
-      pos = hinted_start(text, pos);
+      pos = next_start(text, pos);
       if (pos == std::string_view::npos) return false;
     }
     if (!re_->Match(subject, pos, text.size(), RE2::UNANCHORED, pieces,
@@ -215,7 +215,7 @@ std::size_t Pattern::find_hint_literal(std::string_view text, std::size_t from) 
   return std::string_view::npos;
 }
 
-std::size_t Pattern::hinted_start(std::string_view text, std::size_t pos) const {
+std::size_t Pattern::next_start(std::string_view text, std::size_t pos) const {
   std::size_t floor = pos;  // no match starts before it
   for (std::size_t literal = find_hint_literal(text, pos); literal != std::string_view::npos;
        literal = find_hint_literal(text, literal + 1)) {

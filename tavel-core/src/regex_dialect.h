@@ -49,15 +49,26 @@ struct PatternMatch {
   std::vector<std::optional<Span>> groups;  // groups[0] is capture group 1
 };
 
-// A promise about every match of a pattern that lets the search skip text where it cannot match:
-// each match contains `literal`, and the part of the match before the literal's first occurrence
-// in it holds `min_lead` to `max_lead` bytes, all of them lead bytes (`lead_bytes`, plus every
-// byte from 0x80 when `lead_non_ascii`, as other scripts' digits need; any byte when neither is
-// given). The search then passes over each occurrence of the literal that has too few lead bytes
-// before it, and begins where a match holding the next plausible occurrence could begin at the
-// earliest: it finds exactly the matches of a plain search, and quickly while plausible
-// occurrences are rare. A wrong promise loses matches, so each hint is tested with matches that
-// stretch it to its limits.
+// Where a match can start. The engine's searches save their work by skipping text where no match
+// of a pattern can start, and all of them answer one question, the next start from a position
+// `from`: a position p >= from such that no match starts in [from, p), or npos when no match starts
+// at or after `from`. It is a necessary condition, never a match: the pattern, or a scanner that
+// decides matches, confirms from p, so a next start too early costs time and one too late loses
+// matches. The literal hint below gives the next start from the literal each match holds. The
+// secret rules' scanners (detectors/secret_scanners.h) and the structured patterns' starts
+// (detectors/structured_patterns.h) give it from what each match opens with or holds, and
+// for_each_match_from (detectors/started_search.h) searches the pattern from each. The pattern
+// detector's scanners (detectors/patterns/scanners.h) walk the next starts their separators give
+// and decide the match there themselves.
+//
+// A literal hint is a promise about every match of a pattern: each match contains `literal`, and
+// the part of the match before the literal's first occurrence in it holds `min_lead` to `max_lead`
+// bytes, all of them lead bytes (`lead_bytes`, plus every byte from 0x80 when `lead_non_ascii`, as
+// other scripts' digits need; any byte when neither is given). The search then passes over each
+// occurrence of the literal that has too few lead bytes before it, and begins where a match
+// holding the next plausible occurrence could begin at the earliest: it finds exactly the matches
+// of a plain search, and quickly while plausible occurrences are rare. A wrong promise loses
+// matches, so each hint is tested with matches that stretch it to its limits.
 struct LiteralHint {
   std::string_view literal = {};  // empty: no hint
   std::size_t min_lead = 0;
@@ -99,8 +110,8 @@ class Pattern {
 
  private:
   static std::size_t advance_after(std::string_view text, Span whole);
-  // Where a search from `pos` may begin under the hint; npos when no match can follow.
-  std::size_t hinted_start(std::string_view text, std::size_t pos) const;
+  // The next start from `pos` under the hint.
+  std::size_t next_start(std::string_view text, std::size_t pos) const;
   // The first occurrence of the hint's literal at or after `from`, or npos.
   std::size_t find_hint_literal(std::string_view text, std::size_t from) const;
 

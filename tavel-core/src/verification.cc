@@ -111,44 +111,11 @@ void count_patterns(std::string_view output, SurvivorCounts& counts) {
                           detect_patterns_of_kinds(output, kVerifiedPatternKinds).candidates);
 }
 
-// The embedded rules that are word-local (changed_words.h): their patterns hold only secret word
-// bytes, no assertion, and no match shorter than kShortestWordSecret bytes (the Slack token's, 15).
-constexpr std::array<std::string_view, 17> kWordLocalRuleIds = {"aws_access_key_id",
-                                                                "github_token",
-                                                                "github_fine_grained_pat",
-                                                                "gitlab_pat",
-                                                                "openai_key",
-                                                                "openai_project_key",
-                                                                "anthropic_key",
-                                                                "slack_token",
-                                                                "slack_webhook",
-                                                                "google_api_key",
-                                                                "stripe_key",
-                                                                "npm_token",
-                                                                "sendgrid_key",
-                                                                "huggingface_token",
-                                                                "twilio_api_key",
-                                                                "jwt",
-                                                                "azure_storage_account_key"};
-
-// One flag per rule of `rules`: word-local, known by the scanner of its exact pattern, and the
-// only rule of its id, so that its candidates' label names it alone.
+// One flag per rule of `rules`: word-local (secret_words.h).
 std::vector<bool> word_local_rules(const SecretRuleSet& rules) {
-  std::vector<const RuleScanner*> local_scanners;
-  for (const SecretRule& rule : force_secret_rules().rules) {
-    if (std::find(kWordLocalRuleIds.begin(), kWordLocalRuleIds.end(), rule.id) !=
-        kWordLocalRuleIds.end()) {
-      local_scanners.push_back(rule.scanner);
-    }
-  }
   std::vector<bool> local;
-  for (const SecretRule& rule : rules.rules) {
-    const auto same_id = [&rule](const SecretRule& other) { return other.id == rule.id; };
-    local.push_back(rule.scanner != nullptr &&
-                    std::find(local_scanners.begin(), local_scanners.end(), rule.scanner) !=
-                        local_scanners.end() &&
-                    std::count_if(rules.rules.begin(), rules.rules.end(), same_id) == 1);
-  }
+  local.reserve(rules.rules.size());
+  for (const SecretRule& rule : rules.rules) local.push_back(rule.word_local);
   return local;
 }
 

@@ -22,7 +22,7 @@ namespace tavel {
 std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> candidates);
 
 // The candidates that `rules` found over a text, for the rules the verification takes over (the
-// word-local ones, changed_words.h), as matches.
+// word-local ones, secret_words.h), as matches.
 std::vector<InputSecret> verified_secret_matches(std::span<const Candidate> candidates,
                                                  const SecretRuleSet& rules = force_secret_rules());
 

@@ -16,8 +16,7 @@ namespace tavel {
 namespace {
 
 // The URL pattern is no rule of its own; it is searched the same way.
-constexpr PatternRule kUrl{"url", "regex:url", kUrlPattern, KindTag::kUrl,
-                           1.0f,  U"",         kUrlHint,    scan_url};
+constexpr PatternRule kUrl{"regex:url", kUrlPattern, KindTag::kUrl, 1.0f, U"", kUrlHint, scan_url};
 
 const PatternRule* const kScannedRules[] = {&kCidr4,   &kCidr6,        &kIpv4, &kIpv6,
                                             &kEmail,   &kDomain,       &kMac,  &kUuid,

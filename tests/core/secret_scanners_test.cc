@@ -1,10 +1,13 @@
 // The hand-written scanners must find exactly what the plain pattern search finds: the same
 // candidates in the same order, for every text. The reference is the same rule set with the
-// scanners removed, so every rule runs its pattern over the whole text.
+// scanners removed, so every rule runs its pattern over the whole text; the rule set loaded
+// without scanners, which every rule falls back to when its scanner does not apply, must find the
+// same too, prefilter included.
 #include "detectors/secret_scanners.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -30,10 +33,16 @@ const SecretRuleSet& plain_rules() {
   return plain;
 }
 
-// Compares both searches over `text`; counts the candidates per rule in `found`.
-void expect_same_candidates(const std::string& text, std::map<std::string, int>* found = nullptr) {
+const SecretRuleSet& fallback_rules() {
+  static const SecretRuleSet fallback =
+      std::move(compile_secret_rules(embedded::secrets_toml, RuleScanners()).value());
+  return fallback;
+}
+
+void expect_same_candidates(const std::string& text, const SecretRuleSet& rules,
+                            std::map<std::string, int>* found) {
   const auto expected = detect_secrets(plain_rules(), text).candidates;
-  const auto actual = detect_secrets(force_secret_rules(), text).candidates;
+  const auto actual = detect_secrets(rules, text).candidates;
   ASSERT_EQ(actual.size(), expected.size()) << testing::PrintToString(text);
   for (std::size_t i = 0; i < actual.size(); ++i) {
     ASSERT_EQ(actual[i].detector, expected[i].detector) << testing::PrintToString(text);
@@ -45,18 +54,39 @@ void expect_same_candidates(const std::string& text, std::map<std::string, int>*
   }
 }
 
+// Compares the scanned and the fallback searches with the plain one over `text`; counts the
+// candidates per rule in `found`.
+void expect_same_candidates(const std::string& text, std::map<std::string, int>* found = nullptr) {
+  expect_same_candidates(text, force_secret_rules(), found);
+  expect_same_candidates(text, fallback_rules(), nullptr);
+}
+
 std::string repeated(std::string_view unit, std::size_t count) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i) out += unit;
   return out;
 }
 
-TEST(SecretScanners, EveryEmbeddedRuleHasOne) {
-  for (const SecretRule& rule : force_secret_rules().rules) {
-    EXPECT_NE(rule.scanner, nullptr) << rule.id;
+// A scanner accelerates the pattern and group it declares and nothing else; each one accelerates a
+// rule of the embedded file (one that none used would be dead code). Which rules have one is a
+// matter of speed, for detectors_bench to show.
+TEST(SecretScanners, EachAcceleratesTheRuleItDeclares) {
+  const std::vector<SecretRule>& rules = force_secret_rules().rules;
+  for (const RuleScanner* scanner : rule_scanners()) {
+    const AcceleratedRule& declared = scanner->accelerates();
+    const auto bound = [&](const SecretRule& rule) { return rule.scanner == scanner; };
+    const auto rule = std::find_if(rules.begin(), rules.end(), bound);
+    ASSERT_NE(rule, rules.end()) << declared.pattern;
+    EXPECT_EQ(rule->group, declared.group) << rule->id;
   }
-  EXPECT_EQ(force_secret_rules().prefilter, nullptr);
-  EXPECT_EQ(find_rule_scanner("(?i)AccountKey=([A-Za-z0-9+/=]{60,101})"), nullptr);
+  const auto azure = std::find_if(rules.begin(), rules.end(), [](const SecretRule& rule) {
+    return rule.id == "azure_storage_account_key";
+  });
+  ASSERT_NE(azure, rules.end());
+  const std::string pattern(azure->scanner->accelerates().pattern);
+  EXPECT_EQ(find_rule_scanner(rule_scanners(), pattern, 1), azure->scanner);
+  EXPECT_EQ(find_rule_scanner(rule_scanners(), pattern, 0), nullptr);
+  EXPECT_EQ(find_rule_scanner(rule_scanners(), pattern + " ", 1), nullptr);
 }
 
 TEST(SecretScanners, LimitsAndFoldingCornersMatchThePattern) {

@@ -279,8 +279,22 @@ TEST(VerifyRendered, SecretsAllowedOrSubstituted) {
   EXPECT_EQ(alerts[0].message.substr(0, 2), "1 ");
 }
 
-// Another rule file: its rules with an embedded pattern are taken over whatever their id, unless
-// the id is shared; the others search the whole output.
+// expect_same_alerts with `rules` over `rounds` random renderings of random texts.
+void expect_same_alerts_on_random_renderings(const SecretRuleSet& rules, std::uint32_t seed,
+                                             int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    const std::string input = random_text(random, 40);
+    std::vector<std::string> substitutes;
+    substitutes.reserve(input.size() + 1);
+    const RenderedText rendered = random_rendering(random, input, substitutes);
+    SCOPED_TRACE(round);
+    expect_same_alerts(rendered, input, {}, {}, rules);
+  }
+}
+
+// Another rule file: its word-local rules are taken over whatever their id, unless the id is
+// shared; the others search the whole output.
 TEST(VerifyRendered, CustomRuleFiles) {
   auto rules = compile_secret_rules(R"toml(
 [[rule]]
@@ -311,15 +325,31 @@ pattern = 'key [0-9]+'
       {"own pattern across white space", "key", " ", " 1", "23", 1},
   };
   expect_edge_cases(cases, rules.value());
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    const std::string input = random_text(random, 40);
-    std::vector<std::string> substitutes;
-    substitutes.reserve(input.size() + 1);
-    const RenderedText rendered = random_rendering(random, input, substitutes);
-    SCOPED_TRACE(round);
-    expect_same_alerts(rendered, input, {}, {}, rules.value());
-  }
+  expect_same_alerts_on_random_renderings(rules.value(), 7, 300);
+}
+
+// Rules of another file whose patterns prove them word-local are taken over as the embedded ones
+// are, and the alerts stay those of the whole search.
+TEST(VerifyRendered, CustomWordLocalRules) {
+  auto rules = compile_secret_rules(R"toml(
+[[rule]]
+id = "capitals"
+kind = "CAPITALS"
+pattern = '[A-Z]{4}[A-Z0-9]{11}'
+
+[[rule]]
+id = "folded"
+kind = "FOLDED"
+pattern = '(?i)k[a-z0-9+/=]{14,20}'
+
+[[rule]]
+id = "pairs"
+kind = "PAIRS"
+pattern = '[a-f0-9]{2}(?:[.:/-][a-f0-9]{2,4}){5}'
+)toml");
+  ASSERT_TRUE(rules);
+  for (const SecretRule& rule : rules.value().rules) EXPECT_TRUE(rule.word_local) << rule.id;
+  expect_same_alerts_on_random_renderings(rules.value(), 11, 1000);
 }
 
 }  // namespace

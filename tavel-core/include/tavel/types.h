@@ -76,7 +76,9 @@ Result<EntityKind, std::string> parse_entity_kind(std::string_view text);
 
 // One proposed span. Offsets are byte offsets into the text the detector was given, half-open.
 // The label views text its detector keeps for at least the whole run (a static name, the loaded
-// rule set, the contextual detector's own member), so candidates copy and move without allocating.
+// rule set, the contextual detector's own member), so it is never copied; a candidate moves
+// without allocating, and copies without allocating unless its kind is a secret whose name is too
+// long for the string's own buffer.
 struct Candidate {
   std::string_view detector;
   EntityKind kind;

@@ -3,7 +3,8 @@
 // the pattern's own structure, where each repetition is greedy over a class that excludes what
 // follows it, so the pattern has one way to match at a given start and the walk takes it. The
 // case-insensitive patterns fold 'k' with U+212A and 's' with U+017F, in words and in classes
-// alike (text_scan.h). Tests compare every scanner with the plain pattern search.
+// alike (text_scan.h). Tests compare every scanner with the plain pattern search, and with the
+// rules loaded without scanners.
 #include "detectors/secret_scanners.h"
 
 #include <algorithm>
@@ -83,28 +84,37 @@ using OpeningTest = bool (*)(std::string_view text, std::size_t start);
 
 // Every match starts with `literal`, whose bytes at `probe` and `probe` + 1 form a pair of
 // `anchor`; `folded`: in any ASCII case (`literal` in lower case). `opens`, if any, tells more
-// exactly where a match can start, so that the pattern is not searched from where none can.
+// exactly whether a match can start there, so that the pattern is not searched from where none
+// can.
+struct LiteralOpening {
+  std::string_view literal;
+  std::size_t probe;
+  Anchor anchor;
+  bool folded = false;
+  OpeningTest opens = nullptr;
+
+  std::size_t next_start(const ScannedText& scanned, std::size_t from) const {
+    const std::string_view text = scanned.text();
+    return first_anchored(scanned, anchor, from + probe, [&](std::size_t at) {
+      const std::size_t start = at - probe;
+      const bool found =
+          folded ? folded_equal(text, start, literal) : holds_at(text, start, literal);
+      return found && (opens == nullptr || opens(text, start)) ? start : kNone;
+    });
+  }
+};
+
+// A rule whose matches the pattern finds from the next start of their opening literal.
 class LiteralStart final : public RuleScanner {
  public:
-  constexpr LiteralStart(std::string_view literal, std::size_t probe, Anchor anchor,
-                         bool folded = false, OpeningTest opens = nullptr)
-      : literal_(literal), probe_(probe), anchor_(anchor), folded_(folded), opens_(opens) {}
+  constexpr LiteralStart(AcceleratedRule rule, LiteralOpening opening)
+      : RuleScanner(rule), opening_(opening) {}
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
-    const std::string_view text = scanned.text();
-    return first_anchored(scanned, anchor_, from + probe_, [&](std::size_t at) {
-      const std::size_t start = at - probe_;
-      const bool found =
-          folded_ ? folded_equal(text, start, literal_) : holds_at(text, start, literal_);
-      return found && (opens_ == nullptr || opens_(text, start)) ? start : kNone;
-    });
+    return opening_.next_start(scanned, from);
   }
 
  private:
-  std::string_view literal_;
-  std::size_t probe_;
-  Anchor anchor_;
-  bool folded_;
-  OpeningTest opens_;
+  LiteralOpening opening_;
 };
 
 // Whether the `count` bytes from `at` are all in the text and all `member`s.
@@ -115,8 +125,8 @@ bool holds_run(std::string_view text, std::size_t at, std::size_t count, Member&
                      text.begin() + static_cast<std::ptrdiff_t>(at + count), member);
 }
 
-// (?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}, whole: every match is 20
-// upper-case letters and digits opening with one of those prefixes.
+// Every match of the AWS key id's pattern is 20 upper-case letters and digits opening with one of
+// its prefixes.
 bool aws_key_id_at(std::string_view text, std::size_t start) {
   constexpr std::string_view kPrefixes[] = {"AKIA", "AGPA", "AIDA", "AROA",
                                             "AIPA", "ANPA", "ANVA", "ASIA"};
@@ -129,23 +139,27 @@ bool aws_key_id_at(std::string_view text, std::size_t start) {
                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-// SK[0-9a-fA-F]{32}, whole.
+// The 32 hexadecimal digits after a Twilio key's "SK".
 bool twilio_key_at(std::string_view text, std::size_t start) {
   return holds_run(text, start + 2, 32, [](char c) {
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
   });
 }
 
-// gh[pousr]_[A-Za-z0-9]{36,255}: the opening and the shortest run.
+// A GitHub token's opening and its shortest run.
 bool github_token_at(std::string_view text, std::size_t start) {
   constexpr TokenClass kAlphanumeric{"", false};
   return byte_is(text, start + 2, "pousr") && byte_is(text, start + 3, "_") &&
          kAlphanumeric.run(text, start + 4, 36).chars == 36;
 }
 
-// (?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key…: jumps to where that key name stands.
+// Jumps to where the AWS secret key's name stands.
 class AwsSecretKeyName final : public RuleScanner {
  public:
+  constexpr AwsSecretKeyName()
+      : RuleScanner(
+            {R"re((?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key[^\n]{0,20}?["'']([A-Za-z0-9/+=]{40})["''])re",
+             1}) {}
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     return first_anchored(scanned, kAnchorAw, from, [&](std::size_t at) {
       return key_name_at(scanned.text(), at) ? at : kNone;
@@ -167,9 +181,9 @@ class AwsSecretKeyName final : public RuleScanner {
   }
 };
 
-// (?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}
 class StripeKey final : public RuleScanner {
  public:
+  constexpr StripeKey() : RuleScanner({"(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}"}) {}
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
     return first_anchored(scanned, kAnchorKDash, from + 1, [&](std::size_t at) {
@@ -190,9 +204,10 @@ class StripeKey final : public RuleScanner {
   static constexpr TokenClass kAlphanumeric{"", false};
 };
 
-// eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,}
 class JsonWebToken final : public RuleScanner {
  public:
+  constexpr JsonWebToken()
+      : RuleScanner({R"re(eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re"}) {}
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     return kOpening.next_start(scanned, from);
   }
@@ -219,12 +234,12 @@ class JsonWebToken final : public RuleScanner {
 
  private:
   static constexpr TokenClass kTokenPart{"_-", false};
-  static constexpr LiteralStart kOpening{"eyJ", 1, kAnchorYj};
+  static constexpr LiteralOpening kOpening{"eyJ", 1, kAnchorYj};
 };
 
-// (?i)AccountKey=([A-Za-z0-9+/=]{60,100}), group 1.
 class AzureAccountKey final : public RuleScanner {
  public:
+  constexpr AzureAccountKey() : RuleScanner({"(?i)AccountKey=([A-Za-z0-9+/=]{60,100})", 1}) {}
   // From each '=': the key name ends there, written with an ASCII 'k' or a Kelvin sign.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
@@ -253,12 +268,13 @@ class AzureAccountKey final : public RuleScanner {
   static constexpr TokenClass kKey{"+/=", true};
 };
 
-// (?i)authorization\s*:\s*<scheme>\s+([A-Za-z0-9<punctuation>]{<min>,}), group 1.
+// The credential of an authorization header of one scheme, the declared group 1:
+// (?i)authorization\s*:\s*<scheme>\s+([A-Za-z0-9<punctuation>]{<min_chars>,}).
 class AuthorizationHeader final : public RuleScanner {
  public:
-  constexpr AuthorizationHeader(std::string_view scheme, std::string_view punctuation,
-                                std::size_t min_chars)
-      : scheme_(scheme), credential_(punctuation, true), min_chars_(min_chars) {}
+  constexpr AuthorizationHeader(AcceleratedRule rule, std::string_view scheme,
+                                std::string_view punctuation, std::size_t min_chars)
+      : RuleScanner(rule), scheme_(scheme), credential_(punctuation, true), min_chars_(min_chars) {}
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     return kName.next_start(scanned, from);
   }
@@ -279,16 +295,18 @@ class AuthorizationHeader final : public RuleScanner {
   }
 
  private:
-  static constexpr LiteralStart kName{"authorization", 7, kAnchorZa, true};
+  static constexpr LiteralOpening kName{"authorization", 7, kAnchorZa, true};
   std::string_view scheme_;
   TokenClass credential_;
   std::size_t min_chars_;
 };
 
-// (?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|
-// client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?, group 1.
 class ApiKeyAssignment final : public RuleScanner {
  public:
+  constexpr ApiKeyAssignment()
+      : RuleScanner(
+            {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
+             1}) {}
   // From each ':' or '=': the key name ends before the white space, and then the quote of a
   // quoted name, that precede it. Key names hold no ':' or '=', so the first such byte of a match
   // is its separator.
@@ -375,67 +393,77 @@ class ApiKeyAssignment final : public RuleScanner {
   }
 };
 
-constexpr LiteralStart kAwsAccessKeyId{"A", 0, kAnchorAwsKeyId, false, aws_key_id_at};
+// Each scanner with the rule it accelerates, pattern as the rule file spells it and group.
+constexpr LiteralStart kAwsAccessKeyId{
+    {"(?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}"},
+    {"A", 0, kAnchorAwsKeyId, false, aws_key_id_at}};
 constexpr AwsSecretKeyName kAwsSecretAccessKey;
-constexpr LiteralStart kGithubToken{"gh", 0, kAnchorGh, false, github_token_at};
-constexpr LiteralStart kGithubFineGrainedPat{"github_pat_", 6, kAnchorUnderP};
-constexpr LiteralStart kGitlabPat{"glpat-", 0, kAnchorGh};
-constexpr LiteralStart kOpenaiKey{"sk-", 1, kAnchorKDash};
-constexpr LiteralStart kOpenaiProjectKey{"sk-proj-", 1, kAnchorKDash};
-constexpr LiteralStart kAnthropicKey{"sk-ant-", 1, kAnchorKDash};
-constexpr LiteralStart kSlackToken{"xox", 0, kAnchorXo};
-constexpr LiteralStart kSlackWebhook{"https://hooks.slack.com/services/T", 11, kAnchorKs};
-constexpr LiteralStart kGoogleApiKey{"AIza", 2, kAnchorZa};
-constexpr LiteralStart kGcpPrivateKeyId{"\"private_key_id\"", 0, kAnchorQuoteP};
+constexpr LiteralStart kGithubToken{{"gh[pousr]_[A-Za-z0-9]{36,255}"},
+                                    {"gh", 0, kAnchorGh, false, github_token_at}};
+constexpr LiteralStart kGithubFineGrainedPat{{"github_pat_[A-Za-z0-9_]{60,255}"},
+                                             {"github_pat_", 6, kAnchorUnderP}};
+constexpr LiteralStart kGitlabPat{{R"re(glpat-[A-Za-z0-9_\-]{20,64})re"}, {"glpat-", 0, kAnchorGh}};
+constexpr LiteralStart kOpenaiKey{
+    {R"re(sk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,}T3BlbkFJ[A-Za-z0-9_\-]{20,})re"},
+    {"sk-", 1, kAnchorKDash}};
+constexpr LiteralStart kOpenaiProjectKey{{R"re(sk-proj-[A-Za-z0-9_\-]{74,})re"},
+                                         {"sk-proj-", 1, kAnchorKDash}};
+constexpr LiteralStart kAnthropicKey{{R"re(sk-ant-(?:api|admin)[0-9]{2}-[A-Za-z0-9_\-]{80,120})re"},
+                                     {"sk-ant-", 1, kAnchorKDash}};
+constexpr LiteralStart kSlackToken{{R"re(xox[abeprs]-[A-Za-z0-9\-]{10,250})re"},
+                                   {"xox", 0, kAnchorXo}};
+constexpr LiteralStart kSlackWebhook{
+    {R"re(https://hooks\.slack\.com/services/T[A-Za-z0-9_]+/B[A-Za-z0-9_]+/[A-Za-z0-9_]{16,})re"},
+    {"https://hooks.slack.com/services/T", 11, kAnchorKs}};
+constexpr LiteralStart kGoogleApiKey{{R"re(AIza[A-Za-z0-9_\-]{35})re"}, {"AIza", 2, kAnchorZa}};
+constexpr LiteralStart kGcpPrivateKeyId{{R"re("private_key_id"\s*:\s*"([a-f0-9]{40})")re", 1},
+                                        {"\"private_key_id\"", 0, kAnchorQuoteP}};
 constexpr StripeKey kStripeKey;
-constexpr LiteralStart kNpmToken{"npm_", 2, kAnchorMUnder};
-constexpr LiteralStart kSendgridKey{"SG.", 1, kAnchorGDot};
-constexpr LiteralStart kHuggingfaceToken{"hf_", 1, kAnchorFUnder};
-constexpr LiteralStart kTwilioApiKey{"SK", 0, kAnchorSk, false, twilio_key_at};
+constexpr LiteralStart kNpmToken{{"npm_[A-Za-z0-9]{36}"}, {"npm_", 2, kAnchorMUnder}};
+constexpr LiteralStart kSendgridKey{{R"re(SG\.[A-Za-z0-9_\-]{22}\.[A-Za-z0-9_\-]{43})re"},
+                                    {"SG.", 1, kAnchorGDot}};
+constexpr LiteralStart kHuggingfaceToken{{"hf_[A-Za-z0-9]{34}"}, {"hf_", 1, kAnchorFUnder}};
+constexpr LiteralStart kTwilioApiKey{{"SK[0-9a-fA-F]{32}"},
+                                     {"SK", 0, kAnchorSk, false, twilio_key_at}};
 constexpr JsonWebToken kJwt;
-constexpr LiteralStart kPrivateKeyPem{"-----BEGIN ", 4, kAnchorDashB};
+constexpr LiteralStart kPrivateKeyPem{
+    {"(?s)-----BEGIN (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----.*?"
+     "-----END (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----"},
+    {"-----BEGIN ", 4, kAnchorDashB}};
 constexpr AzureAccountKey kAzureStorageAccountKey;
-constexpr AuthorizationHeader kAuthorizationBearer{"bearer", "._-=", 16};
-constexpr AuthorizationHeader kAuthorizationBasic{"basic", "+/=", 12};
+constexpr AuthorizationHeader kAuthorizationBearer{
+    {R"re((?i)authorization\s*:\s*bearer\s+([A-Za-z0-9._\-=]{16,}))re", 1}, "bearer", "._-=", 16};
+constexpr AuthorizationHeader kAuthorizationBasic{
+    {R"re((?i)authorization\s*:\s*basic\s+([A-Za-z0-9+/=]{12,}))re", 1}, "basic", "+/=", 12};
 constexpr ApiKeyAssignment kGenericApiKeyAssignment;
 
-struct KnownPattern {
-  std::string_view pattern;
-  const RuleScanner* scanner;
+// A new scanner is declared above and listed here, once detectors_bench shows that its rule is
+// worth one.
+constexpr const RuleScanner* kScanners[] = {
+    &kAwsAccessKeyId,
+    &kAwsSecretAccessKey,
+    &kGithubToken,
+    &kGithubFineGrainedPat,
+    &kGitlabPat,
+    &kOpenaiKey,
+    &kOpenaiProjectKey,
+    &kAnthropicKey,
+    &kSlackToken,
+    &kSlackWebhook,
+    &kGoogleApiKey,
+    &kGcpPrivateKeyId,
+    &kStripeKey,
+    &kNpmToken,
+    &kSendgridKey,
+    &kHuggingfaceToken,
+    &kTwilioApiKey,
+    &kJwt,
+    &kPrivateKeyPem,
+    &kAzureStorageAccountKey,
+    &kAuthorizationBearer,
+    &kAuthorizationBasic,
+    &kGenericApiKeyAssignment,
 };
-
-// The patterns of secrets.toml, as the file spells them.
-constexpr std::array<KnownPattern, 23> kKnownPatterns = {{
-    {"(?:A3T[A-Z0-9]|AKIA|AGPA|AIDA|AROA|AIPA|ANPA|ANVA|ASIA)[A-Z0-9]{16}", &kAwsAccessKeyId},
-    {R"re((?i)aws[_\-\.]?(?:secret[_\-\.]?)?access[_\-\.]?key[^\n]{0,20}?["'']([A-Za-z0-9/+=]{40})["''])re",
-     &kAwsSecretAccessKey},
-    {"gh[pousr]_[A-Za-z0-9]{36,255}", &kGithubToken},
-    {"github_pat_[A-Za-z0-9_]{60,255}", &kGithubFineGrainedPat},
-    {R"re(glpat-[A-Za-z0-9_\-]{20,64})re", &kGitlabPat},
-    {R"re(sk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,}T3BlbkFJ[A-Za-z0-9_\-]{20,})re",
-     &kOpenaiKey},
-    {R"re(sk-proj-[A-Za-z0-9_\-]{74,})re", &kOpenaiProjectKey},
-    {R"re(sk-ant-(?:api|admin)[0-9]{2}-[A-Za-z0-9_\-]{80,120})re", &kAnthropicKey},
-    {R"re(xox[abeprs]-[A-Za-z0-9\-]{10,250})re", &kSlackToken},
-    {R"re(https://hooks\.slack\.com/services/T[A-Za-z0-9_]+/B[A-Za-z0-9_]+/[A-Za-z0-9_]{16,})re",
-     &kSlackWebhook},
-    {R"re(AIza[A-Za-z0-9_\-]{35})re", &kGoogleApiKey},
-    {R"re("private_key_id"\s*:\s*"([a-f0-9]{40})")re", &kGcpPrivateKeyId},
-    {"(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{20,99}", &kStripeKey},
-    {"npm_[A-Za-z0-9]{36}", &kNpmToken},
-    {R"re(SG\.[A-Za-z0-9_\-]{22}\.[A-Za-z0-9_\-]{43})re", &kSendgridKey},
-    {"hf_[A-Za-z0-9]{34}", &kHuggingfaceToken},
-    {"SK[0-9a-fA-F]{32}", &kTwilioApiKey},
-    {R"re(eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", &kJwt},
-    {"(?s)-----BEGIN (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----.*?"
-     "-----END (?:RSA |EC |DSA |OPENSSH |PGP |ENCRYPTED )?PRIVATE KEY(?: BLOCK)?-----",
-     &kPrivateKeyPem},
-    {"(?i)AccountKey=([A-Za-z0-9+/=]{60,100})", &kAzureStorageAccountKey},
-    {R"re((?i)authorization\s*:\s*bearer\s+([A-Za-z0-9._\-=]{16,}))re", &kAuthorizationBearer},
-    {R"re((?i)authorization\s*:\s*basic\s+([A-Za-z0-9+/=]{12,}))re", &kAuthorizationBasic},
-    {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
-     &kGenericApiKeyAssignment},
-}};
 
 }  // namespace
 
@@ -446,9 +474,14 @@ const SievedText& ScannedText::anchors() const {
 
 bool RuleScanner::match_at(std::string_view, std::size_t, ScannedMatch&) const { return false; }
 
-const RuleScanner* find_rule_scanner(std::string_view pattern) {
-  for (const KnownPattern& known : kKnownPatterns) {
-    if (known.pattern == pattern) return known.scanner;
+RuleScanners rule_scanners() { return kScanners; }
+
+const RuleScanner* find_rule_scanner(RuleScanners scanners, std::string_view pattern,
+                                     std::size_t group) {
+  for (const RuleScanner* scanner : scanners) {
+    if (scanner->accelerates().pattern == pattern && scanner->accelerates().group == group) {
+      return scanner;
+    }
   }
   return nullptr;
 }

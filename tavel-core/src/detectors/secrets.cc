@@ -1,9 +1,10 @@
 #include "detectors/secrets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "detectors/secret_rule_file.h"
+#include "detectors/secret_words.h"
 #include "detectors/started_search.h"
 #include "tavel/text.h"
 
@@ -21,8 +22,8 @@ CoreError invalid_rule(std::string message) {
   return CoreError::invalid_rule(std::string(kRuleFileName), std::move(message));
 }
 
-// The successive matches of a rule through its scanner: each search starts where the scanner
-// says a match can, and scanned patterns never match empty text.
+// The successive matches of a rule through its scanner: each search starts at the scanner's next
+// start, and scanned patterns never match empty text.
 template <typename Report>
 void scan_rule(const SecretRule& rule, const ScannedText& scanned_text, Report&& report) {
   const RuleScanner& scanner = *rule.scanner;
@@ -54,12 +55,18 @@ void scan_rule(const SecretRule& rule, const ScannedText& scanned_text, Report&&
 
 }  // namespace
 
-Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text) {
+Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text,
+                                                      RuleScanners scanners) {
   auto specs = read_rule_file(toml_text);
   if (!specs) return fail(invalid_rule(std::move(specs.error())));
+  return compile_rule_specs(std::move(specs.value()), scanners);
+}
+
+Result<SecretRuleSet, CoreError> compile_rule_specs(std::vector<RuleSpec> specs,
+                                                    RuleScanners scanners) {
   SecretRuleSet set;
   std::vector<std::string> re2_texts;
-  for (RuleSpec& spec : specs.value()) {
+  for (RuleSpec& spec : specs) {
     auto pattern = std::make_unique<const Pattern>(spec.pattern);
     if (!pattern->ok()) return fail(invalid_rule("règle " + spec.id + " : " + pattern->error()));
     const std::size_t group = spec.group.value_or(0);
@@ -67,13 +74,20 @@ Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text
       return fail(
           invalid_rule("règle " + spec.id + " : groupe " + std::to_string(group) + " inexistant"));
     }
-    const RuleScanner* scanner = find_rule_scanner(spec.pattern);
+    const RuleScanner* scanner = find_rule_scanner(scanners, spec.pattern, group);
     if (scanner == nullptr) re2_texts.push_back(translate_pattern(spec.pattern).re2_text);
+    const bool word_local = is_word_local_pattern(spec.pattern);
     std::string label = "secret:" + spec.id;
     EntityKind entity_kind = EntityKind::secret(ascii_upper(spec.kind));
     set.rules.push_back({std::move(spec.id), std::move(spec.kind), std::move(pattern), group,
-                         spec.confidence.value_or(1.0f), scanner, std::move(label),
+                         spec.confidence.value_or(1.0f), scanner, word_local, std::move(label),
                          std::move(entity_kind)});
+  }
+  // The verification tells a rule's candidates by their label: a shared id names no one rule.
+  for (SecretRule& rule : set.rules) {
+    const auto same_id = [&rule](const SecretRule& other) { return other.id == rule.id; };
+    rule.word_local =
+        rule.word_local && std::count_if(set.rules.begin(), set.rules.end(), same_id) == 1;
   }
   if (!re2_texts.empty()) set.prefilter = std::make_unique<const RulePrefilter>(re2_texts);
   return set;

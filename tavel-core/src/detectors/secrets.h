@@ -4,7 +4,9 @@
 //
 // Each rule is a pattern of the engine's dialect with an id, a secret kind, the capture group
 // whose span is reported (0 for the whole match) and a confidence. Candidates carry the label
-// "secret:<id>" and the kind SECRET_<KIND>.
+// "secret:<id>" and the kind SECRET_<KIND>. The file is the rules' only definition: what the
+// engine needs to know of a rule beyond it (its scanner, whether it is word-local) is derived from
+// it when it is loaded.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "detectors/rule_prefilter.h"
+#include "detectors/secret_rule_file.h"
 #include "detectors/secret_scanners.h"
 #include "regex_dialect.h"
 #include "tavel/result.h"
@@ -27,8 +30,12 @@ struct SecretRule {
   std::unique_ptr<const Pattern> pattern;
   std::size_t group = 0;
   float confidence = 1.0f;
-  // The hand-written scanner of this exact pattern, if the engine has one (null: plain search).
+  // The scanner that accelerates this exact pattern and group, if there is one (null: the
+  // regular engine, with the prefilter).
   const RuleScanner* scanner = nullptr;
+  // Its matches never look past their secret word (secret_words.h) and no other rule of the set
+  // has its id: the verification takes its matches over from the input.
+  bool word_local = false;
   // "secret:<id>", which the candidates view: the set's rules stay in place while it lives (moving
   // the set moves the vector's buffer, not the rules).
   std::string label;
@@ -45,8 +52,14 @@ struct SecretRuleSet {
 // Reads and compiles a rule file. Fails with InvalidRule for "secrets.toml" holding the TOML
 // reader's message, "règle <id> : <reason>" for a pattern the engine refuses, or
 // "règle <id> : groupe <n> inexistant" for a group beyond the pattern's capture groups. The first
-// failure ends loading.
-Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text);
+// failure ends loading. Each rule takes the scanner of `scanners` that accelerates its pattern and
+// group, if any.
+Result<SecretRuleSet, CoreError> compile_secret_rules(std::string_view toml_text,
+                                                      RuleScanners scanners = rule_scanners());
+
+// The same for rules already read, in their order.
+Result<SecretRuleSet, CoreError> compile_rule_specs(std::vector<RuleSpec> specs,
+                                                    RuleScanners scanners = rule_scanners());
 
 // compile_secret_rules over the embedded rule file.
 Result<SecretRuleSet, CoreError> load_secret_rules();

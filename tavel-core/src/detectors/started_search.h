@@ -1,4 +1,4 @@
-// A pattern search that skips to where a scanner says the next match can start.
+// A pattern search from each next start (regex_dialect.h) that a scanner gives.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +10,9 @@
 namespace tavel {
 
 // Calls `visit(match)` for the successive matches of `pattern` in `text`, exactly as
-// Pattern::for_each_match does, provided that `next_start(text, pos)` returns a position such that
-// no match starts in [pos, result) (npos: none follows), and that the pattern never matches empty
-// text. A visitor that returns a position (beyond the match's start) has the search go on from
-// there instead of from the match's end.
+// Pattern::for_each_match does, provided that `next_start(text, pos)` returns the next start from
+// `pos`, and that the pattern never matches empty text. A visitor that returns a position (beyond
+// the match's start) has the search go on from there instead of from the match's end.
 template <typename NextStart, typename Visitor>
 void for_each_match_from(const Pattern& pattern, std::string_view text, bool with_groups,
                          NextStart&& next_start, Visitor&& visit) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "detectors/patterns/net.h"
+#include "detectors/patterns/pattern_bytes.h"
 #include "detectors/patterns/pattern_rule.h"
 #include "detectors/started_search.h"
 #include "detectors/structured_patterns.h"
@@ -35,7 +36,7 @@ const StructuredPatterns& patterns() {
   return compiled;
 }
 
-// The matches of one pattern, each search skipping to where its next match can start.
+// The matches of one pattern, each search made from the pattern's next start.
 template <typename Visitor>
 void for_each_structured_match(StructuredPattern pattern, const StructuredStarts& starts,
                                bool with_groups, Visitor&& visit) {
@@ -54,15 +55,7 @@ std::string_view slice(std::string_view text, Span span) {
 }
 
 // Bytes that end the text of a URL, as the URL pattern's class has it (with all white space).
-bool ends_url(char c) {
-  return std::string_view("\t\n\v\f\r <>\"'`\\^{}|").find(c) != std::string_view::npos;
-}
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_scheme_byte(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
-}
+bool ends_url(char c) { return is_one_of<kUrlStopBytes>(c); }
 
 // When `start` opens the authority of a URL that the pattern detector analyses and that authority
 // holds user information (scheme://user:password@host), the position after its last '@'; npos
@@ -72,14 +65,14 @@ bool is_scheme_byte(char c) {
 // non-ASCII bytes count as URL text going back, and an invalid or white-space character ends it
 // going forth.
 std::size_t url_user_information_end(std::string_view text, std::size_t start) {
-  constexpr std::size_t kLongestScheme = 21;
   if (start < 3 || text.substr(start - 3, 3) != "://") return std::string_view::npos;
   const std::size_t colon = start - 3;
   std::size_t scheme = colon;
-  while (scheme > 0 && colon - scheme < kLongestScheme && is_scheme_byte(text[scheme - 1])) {
+  while (scheme > 0 && colon - scheme < kLongestScheme &&
+         is_one_of<kSchemeBytes>(text[scheme - 1])) {
     --scheme;
   }
-  while (scheme + 2 <= colon && !is_ascii_letter(text[scheme])) ++scheme;
+  while (scheme + 2 <= colon && !is_one_of<kLetterBytes>(text[scheme])) ++scheme;
   if (scheme + 2 > colon) return std::string_view::npos;
   for (std::size_t at = scheme; at > 0 && !ends_url(text[at - 1]);) {
     if (text.substr(--at, 3) == "://") return std::string_view::npos;

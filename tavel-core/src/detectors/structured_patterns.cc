@@ -6,7 +6,7 @@
 // superuser:). The value ends at the value suffix's end characters; the detector carries a quoted
 // password or user name on to its closing quote.
 //
-// Where a key pattern's match can start: neither the prefix, nor a key name, nor a quote, nor
+// The next start of a key pattern: neither the prefix, nor a key name, nor a quote, nor
 // white space holds ':' or '=', so the first such byte of a match is its separator. From each
 // separator, the white space before it, then a quote, end where the key name ends (every name
 // ends with a letter); each name that ends there, matched backwards, and the run of prefix
@@ -25,23 +25,22 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-constexpr std::string_view kKeyPrefix = "(?i)[a-z0-9_.\\-]*";
+// The pieces of the patterns' text. The key prefix's class, the key names and the command-line
+// options are listed once, below, for the patterns and for the search of their starts alike.
 constexpr std::string_view kKeyClosing = R"(["']?\s*(?::=|=>|[:=])\s*)";
 constexpr std::string_view kValueSuffix = R"(["']?([^\s;,&"'#\}]+)["']?)";
 constexpr std::string_view kHostValueSuffix = R"(["']?([^\s;,&"'#\}/]+)["']?)";
-
-std::string key_pattern(std::string_view key_words, std::string_view suffix) {
-  return std::string(kKeyPrefix) + std::string(key_words) + std::string(kKeyClosing) +
-         std::string(suffix);
-}
+constexpr std::string_view kCliOpening = "(?i)--";
+constexpr std::string_view kCliValue = R"([= ]+["']?([^\s"';]+)["']?)";
+constexpr std::string_view kJdbcPattern = R"((?i)jdbc:[a-z0-9]+:(//)?[^\s\n\r]+)";
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
-// The key prefix's class: (?i)[a-z0-9_.\-].
-constexpr TokenClass kPrefixClass{"_.-", true};
+// The key prefix's class: (?i)[a-z0-9_.\-], letters, digits and these.
+constexpr std::string_view kPrefixPunctuation = "_.-";
+constexpr TokenClass kPrefixClass{kPrefixPunctuation, true};
 
-// A key name as the patterns spell it: `head`, then optionally one byte of `separators` and
-// `tail` (user[_\-. ]?name).
+// A key name: `head`, then optionally one byte of `separators` and `tail` (user[_\-. ]?name).
 struct KeyName {
   std::string_view head;
   std::string_view separators = {};
@@ -59,6 +58,47 @@ constexpr KeyName kHostNames[] = {
 
 constexpr std::string_view kCliOptions[] = {"requirepass", "password",   "passwd",
                                             "pwd",         "auth-token", "api-key"};
+
+// "(?:name|…)", each name as the patterns spell it.
+template <typename Name, typename Spell>
+std::string alternatives(std::span<const Name> names, Spell&& spell) {
+  std::string text = "(?:";
+  for (const Name& name : names) {
+    if (&name != names.data()) text += '|';
+    spell(name, text);
+  }
+  return text + ")";
+}
+
+// Bytes as members of a bracket class.
+void append_members(std::string_view bytes, std::string& text) {
+  for (const char c : bytes) {
+    if (c == '-') text += '\\';
+    text += c;
+  }
+}
+
+std::string key_pattern(std::span<const KeyName> names, std::string_view suffix) {
+  std::string text = "(?i)[a-z0-9";
+  append_members(kPrefixPunctuation, text);
+  text += "]*";
+  text += alternatives(names, [](const KeyName& name, std::string& words) {
+    words += name.head;
+    if (name.tail.empty()) return;
+    words += '[';
+    append_members(name.separators, words);
+    words += "]?";
+    words += name.tail;
+  });
+  return text + std::string(kKeyClosing) + std::string(suffix);
+}
+
+std::string cli_pattern() {
+  const std::string options =
+      alternatives(std::span<const std::string_view>(kCliOptions),
+                   [](std::string_view option, std::string& text) { text += option; });
+  return std::string(kCliOpening) + options + std::string(kCliValue);
+}
 
 // The earliest start of `name` matched backwards so that it ends at `end`, or npos.
 std::size_t name_start(std::string_view text, std::size_t end, const KeyName& name) {
@@ -154,19 +194,15 @@ const std::array<std::string_view, kStructuredPatternCount> kStructuredPatternNa
 std::string structured_pattern_text(StructuredPattern pattern) {
   switch (pattern) {
     case kPasswordKey:
-      return key_pattern(
-          "(?:password|passwd|passphrase|pwd|requirepass|mot_de_passe|motdepasse|mdp)",
-          kValueSuffix);
+      return key_pattern(kPasswordNames, kValueSuffix);
     case kCliPassword:
-      return R"((?i)--(?:requirepass|password|passwd|pwd|auth-token|api-key)[= ]+["']?([^\s"';]+)["']?)";
+      return cli_pattern();
     case kUsernameKey:
-      return key_pattern(
-          R"((?:username|user[_\-. ]?name|user[_\-. ]?id|userid|utilisateur|user|uid))",
-          kValueSuffix);
+      return key_pattern(kUsernameNames, kValueSuffix);
     case kHostKey:
-      return key_pattern(R"((?:hostname|host|server|serveur|data[_\- ]?source))", kHostValueSuffix);
+      return key_pattern(kHostNames, kHostValueSuffix);
     default:
-      return R"((?i)jdbc:[a-z0-9]+:(//)?[^\s\n\r]+)";
+      return std::string(kJdbcPattern);
   }
 }
 

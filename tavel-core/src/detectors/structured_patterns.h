@@ -1,5 +1,5 @@
-// The patterns of the structured detector, and for each a scanner that tells where its next match
-// can start, so that the pattern search skips the text in between.
+// The patterns of the structured detector, and for each the next start (regex_dialect.h) of its
+// matches, so that the pattern search skips the text in between.
 #pragma once
 
 #include <array>
@@ -29,15 +29,14 @@ extern const std::array<std::string_view, kStructuredPatternCount> kStructuredPa
 // The pattern text, in the engine's dialect.
 std::string structured_pattern_text(StructuredPattern pattern);
 
-// Where the matches of the patterns can start in one text. The key patterns' starts are found
-// together, in one pass made on first use.
+// The next starts of the patterns in one text. Those of the key patterns are found together, in
+// one pass made on first use.
 class StructuredStarts {
  public:
   explicit StructuredStarts(std::string_view text) : text_(text) {}
   std::string_view text() const { return text_; }
 
-  // The first position at or after `from` where a match of `pattern` can start, or npos: no match
-  // starts in [from, result).
+  // The next start of `pattern` from `from`.
   std::size_t next(StructuredPattern pattern, std::size_t from) const;
 
  private:

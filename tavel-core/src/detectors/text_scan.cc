@@ -17,9 +17,6 @@ namespace tavel {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-// The two non-ASCII letters that simple case folding joins to ASCII ones.
-constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // folds to 'k'
-constexpr std::string_view kLongS = "\xC5\xBF";           // folds to 's'
 
 unsigned char byte_at(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);

@@ -9,6 +9,10 @@
 
 namespace tavel {
 
+// The two non-ASCII letters that simple case folding joins to ASCII ones.
+inline constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // U+212A, folds to 'k'
+inline constexpr std::string_view kLongS = "\xC5\xBF";           // U+017F, folds to 's'
+
 // The first position at or after `from` where `literal` stands, or npos. The search looks for the
 // literal's bytes at `probe` and `probe + 1` (or its one byte), chosen rare in ordinary text.
 std::size_t find_literal(std::string_view text, std::size_t from, std::string_view literal,

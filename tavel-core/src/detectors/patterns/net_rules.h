@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "detectors/patterns/pattern_bytes.h"
 #include "detectors/patterns/pattern_rule.h"
 #include "detectors/patterns/scanners.h"
 #include "regex_dialect.h"
@@ -12,25 +13,14 @@ namespace tavel {
 
 inline constexpr std::string_view kUrlPattern =
     R"([a-zA-Z][a-zA-Z0-9+.\-]{1,20}://[^\s<>"'`\\^{}|]+)";
-// What precedes each pattern's literal in a match, for the search hints (see LiteralHint).
-inline constexpr std::string_view kSchemeBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.-";
-inline constexpr std::string_view kLocalPartBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._%+-";
-inline constexpr std::string_view kLabelBytes =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-";
-// Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
-inline constexpr std::string_view kDigitBytes = "0123456789";
-inline constexpr std::string_view kIpv4Bytes = "0123456789.";
-inline constexpr std::string_view kHexBytes = "0123456789abcdefABCDEF";
-inline constexpr std::string_view kIpv6Bytes = "0123456789abcdefABCDEF:";
-
+// The search hints (see LiteralHint) name the bytes that precede each pattern's literal in a match
+// (pattern_bytes.h). Digits of other scripts take bytes from 0x80, which the IPv4 hints add.
+//
 // A scheme letter and 1 to 20 more characters come before "://". Without the hint the bounded
 // scheme repetition, tried at every letter, makes the search crawl over alphanumeric tokens.
-inline constexpr LiteralHint kUrlHint{"://", 2, 21, kSchemeBytes};
+inline constexpr LiteralHint kUrlHint{"://", 2, kLongestScheme, kSchemeBytes};
 
-inline constexpr PatternRule kCidr4{"cidr4",
-                                    "regex:cidr4",
+inline constexpr PatternRule kCidr4{"regex:cidr4",
                                     R"(\d{1,3}(?:\.\d{1,3}){3}/\d{1,2})",
                                     KindTag::kCidr,
                                     1.0f,
@@ -38,8 +28,7 @@ inline constexpr PatternRule kCidr4{"cidr4",
                                     // Before '/': an address of 7 to 51 bytes (digits may take 4).
                                     {"/", 7, 51, kIpv4Bytes, true},
                                     scan_cidr4};
-inline constexpr PatternRule kCidr6{"cidr6",
-                                    "regex:cidr6",
+inline constexpr PatternRule kCidr6{"regex:cidr6",
                                     R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}/\d{1,3})",
                                     KindTag::kCidr,
                                     1.0f,
@@ -47,8 +36,7 @@ inline constexpr PatternRule kCidr6{"cidr6",
                                     // Before '/': an address of 2 to 39 bytes.
                                     {"/", 2, 39, kIpv6Bytes},
                                     scan_cidr6};
-inline constexpr PatternRule kIpv4{"ipv4",
-                                   "regex:ipv4",
+inline constexpr PatternRule kIpv4{"regex:ipv4",
                                    R"(\d{1,3}(?:\.\d{1,3}){3})",
                                    KindTag::kIpv4,
                                    1.0f,
@@ -56,8 +44,7 @@ inline constexpr PatternRule kIpv4{"ipv4",
                                    // Before the first '.': 1 to 3 digits of up to 4 bytes.
                                    {".", 1, 12, kDigitBytes, true},
                                    scan_ipv4};
-inline constexpr PatternRule kIpv6{"ipv6",
-                                   "regex:ipv6",
+inline constexpr PatternRule kIpv6{"regex:ipv6",
                                    R"([0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7})",
                                    KindTag::kIpv6,
                                    1.0f,
@@ -66,7 +53,6 @@ inline constexpr PatternRule kIpv6{"ipv6",
                                    {":", 0, 4, kHexBytes},
                                    scan_ipv6};
 inline constexpr PatternRule kEmail{
-    "email",
     "regex:email",
     R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
     KindTag::kEmail,
@@ -76,7 +62,6 @@ inline constexpr PatternRule kEmail{
     {"@", 1, std::string_view::npos, kLocalPartBytes},
     scan_email};
 inline constexpr PatternRule kDomain{
-    "domain",
     "regex:domain",
     R"([A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)+)",
     KindTag::kDomain,
@@ -86,7 +71,7 @@ inline constexpr PatternRule kDomain{
     {".", 1, 63, kLabelBytes},
     scan_domain};
 inline constexpr PatternRule kMac{
-    "mac", "regex:mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f, U":-",
-    {},    scan_mac};
+    "regex:mac", R"([0-9A-Fa-f]{2}(?:[:-][0-9A-Fa-f]{2}){5})", KindTag::kMac, 1.0f, U":-", {},
+    scan_mac};
 
 }  // namespace tavel

@@ -15,8 +15,7 @@
 namespace tavel {
 
 struct PatternRule {
-  std::string_view name;
-  std::string_view label;    // the candidates' label, "regex:{name}"
+  std::string_view label;    // the candidates' label, "regex:<name>"
   std::string_view pattern;  // dialect text, compiled once
   KindTag kind;
   float confidence;
@@ -25,6 +24,8 @@ struct PatternRule {
   LiteralHint hint = {};  // lets the search skip text; see LiteralHint
   // Finds the pattern's matches without RE2 where it can; the pattern stays the reference.
   MatchScanner scanner = nullptr;
+  // The pattern's name, as its label gives it.
+  std::string_view name = label.substr(label.find(':') + 1);
 };
 
 // A rule with its compiled pattern. Immutable and shareable between threads, like Pattern.

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <span>
 
+#include "detectors/patterns/pattern_bytes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,7 +39,6 @@ constexpr int kPhoneGroups = 4;
 // four-byte positions), or this many for short texts.
 constexpr std::size_t kIndexShare = 32;
 constexpr std::size_t kMinIndexCapacity = 4096;
-constexpr std::size_t kMaxScheme = 21;  // a letter and 1 to 20 more bytes
 constexpr std::size_t kUuidGroupEnds[] = {8, 13, 18, 23, 36};
 
 // The byte at `pos`, or NUL past the end (NUL belongs to no class and is no separator).
@@ -45,39 +46,14 @@ char byte_at(std::string_view text, std::size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
 }
 
-// Membership tables: one load per byte instead of a chain of comparisons.
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet byte_set(std::string_view members) {
-  ByteSet set{};
-  for (const char c : members) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
-
-constexpr ByteSet kHexBytes = byte_set("0123456789abcdefABCDEF");
-constexpr ByteSet kAlnumBytes =
-    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-constexpr ByteSet kLabelBytes =
-    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-");
-constexpr ByteSet kPathUserBytes =
-    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._-");
-constexpr ByteSet kLetterBytes = byte_set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-constexpr ByteSet kSchemeBytes =
-    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+.-");
-// The ASCII bytes a URL's tail stops at: White_Space and <>"'`\^{}|.
-constexpr ByteSet kUrlStopBytes = byte_set("\t\n\v\f\r <>\"'`\\^{}|");
-constexpr ByteSet kLocalPartBytes =
-    byte_set("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._%+-");
-
-bool in(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return in(kAlnumBytes, c); }
-bool is_hex(char c) { return in(kHexBytes, c); }
-bool is_label_byte(char c) { return in(kLabelBytes, c); }
-bool is_local_part_byte(char c) { return in(kLocalPartBytes, c); }
-bool is_path_user_byte(char c) { return in(kPathUserBytes, c); }
-bool is_letter(char c) { return in(kLetterBytes, c); }
-bool is_scheme_byte(char c) { return in(kSchemeBytes, c); }
+bool is_alnum(char c) { return is_one_of<kAlnumBytes>(c); }
+bool is_hex(char c) { return is_one_of<kHexBytes>(c); }
+bool is_label_byte(char c) { return is_one_of<kLabelBytes>(c); }
+bool is_local_part_byte(char c) { return is_one_of<kLocalPartBytes>(c); }
+bool is_path_user_byte(char c) { return is_one_of<kPathUserBytes>(c); }
+bool is_letter(char c) { return is_one_of<kLetterBytes>(c); }
+bool is_scheme_byte(char c) { return is_one_of<kSchemeBytes>(c); }
 bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 bool is_phone_separator(char c) { return c == ' ' || c == '.' || c == '-'; }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -313,7 +289,7 @@ bool scan_url(const Pattern& pattern, const ScanText& scan, std::size_t pos, Spa
   for (std::size_t colon = find_scheme_separator(scan, pos); colon != npos;
        colon = find_scheme_separator(scan, colon + 1)) {
     // The scheme: a letter, then 1 to 20 scheme bytes running up to the "://".
-    const std::size_t floor = std::max(pos, colon - std::min(colon, kMaxScheme));
+    const std::size_t floor = std::max(pos, colon - std::min(colon, kLongestScheme));
     std::size_t start = colon;
     while (start > floor && is_scheme_byte(text[start - 1])) --start;
     while (start + 2 <= colon && !is_letter(text[start])) ++start;
@@ -322,7 +298,9 @@ bool scan_url(const Pattern& pattern, const ScanText& scan, std::size_t pos, Spa
     // of the class (valid UTF-8, not White_Space) is the pattern's to say.
     const std::size_t tail = colon + 3;
     std::size_t end = tail;
-    while (end < text.size() && !is_non_ascii(text[end]) && !in(kUrlStopBytes, text[end])) ++end;
+    while (end < text.size() && !is_non_ascii(text[end]) && !is_one_of<kUrlStopBytes>(text[end])) {
+      ++end;
+    }
     if (end < text.size() && is_non_ascii(text[end]))
       return ask_pattern(pattern, text, start, match);
     if (end == tail) continue;

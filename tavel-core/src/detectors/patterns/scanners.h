@@ -91,7 +91,9 @@ class ScanText {
 
 // Sets `match` to the first match of `pattern` that starts at or after `pos` and returns true, or
 // returns false when there is none: exactly what `pattern.next_match` finds, for a pattern that
-// never matches the empty string. `pattern` is asked only where the bytes cannot decide.
+// never matches the empty string. Each scanner walks the next starts (regex_dialect.h) that its
+// pattern's separators give and decides the match there; `pattern` is asked only where the bytes
+// cannot decide.
 using MatchScanner = bool (*)(const Pattern& pattern, const ScanText& scan, std::size_t pos,
                               Span& match);
 
