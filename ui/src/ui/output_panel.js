@@ -21,7 +21,7 @@ import {anonymizeMeta, restoreMeta} from '../lib/wording.js';
  * of sight are shown as plain text first and get their highlights during the next frames: each
  * highlight costs the webview some style work even where nothing is painted.
  */
-export const HIGHLIGHTS_AT_ONCE = 5000;
+export const HIGHLIGHTS_AT_ONCE = 10000;
 
 /** The output panel: its body, meta line, copy button, legend and alert list. */
 export class OutputPanel {
@@ -40,8 +40,7 @@ export class OutputPanel {
     /** @type {number|undefined} */
     this.charWidth = undefined;
     /** @type {BlockFiller<Block>} */
-    this.filler = new BlockFiller(this.output, (box, block) => box.replaceChildren(
-        ...block.pieces.map((piece) => ('entity' in piece ? highlight(piece, false) : piece.text))));
+    this.filler = new BlockFiller(this.output, fillPlainBlock);
   }
 
   /**
@@ -202,6 +201,25 @@ function visibleBlocks(heights, output) {
     y += height;
   });
   return {first, last};
+}
+
+/**
+ * Puts the highlights into a block shown as plain text. Its text node is kept and shortened to
+ * the first piece, the others follow it: the webview takes several times longer to update the
+ * page after a node is removed than after nodes are added.
+ * @param {HTMLElement} box a block holding one text node, the block's whole text
+ * @param {Block} block
+ */
+function fillPlainBlock(box, block) {
+  const plain = /** @type {Text} */ (box.firstChild);
+  const [first, ...rest] = block.pieces;
+  if ('entity' in first) {
+    plain.data = '';
+    rest.unshift(first);
+  } else {
+    plain.data = first.text;
+  }
+  box.append(...rest.map((piece) => ('entity' in piece ? highlight(piece, false) : piece.text)));
 }
 
 /**
