@@ -75,13 +75,13 @@ function main() {
     toaster,
     footer,
   });
-  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster});
+  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster, output: el.output});
   const markHandler = new PassageMarkHandler({state, input, presenter, toaster, footer});
   const copyHandler = new CopyHandler({state, button: el.copy, toaster});
   const newSessionHandler = new NewSessionHandler(
       {state, button: el['new-session'], tabHandler, drawer, footer, toaster});
   const settingsSheet = new SettingsSheet(
-      templates['settings-template'], el['open-settings'], toaster, () => footer.refreshBackend());
+      templates['settings-template'], el['open-settings'], toaster, () => footer.refresh());
 
   new ThemeWatcher(document.documentElement).start();
   tabHandler.switchTo('anonymize');
