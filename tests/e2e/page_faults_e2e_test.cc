@@ -142,6 +142,8 @@ TEST_F(PageE2eTest, MultiLineWarningKeepsItsLinesAndCutsAnOverlongLine) {
 
 TEST_F(PageE2eTest, ToastsInTheSettingsSheetHideNoControl) {
   open_page();
+  // A low window: the sheet takes its whole height, its foot at the bottom.
+  resize_window(900, 560);
   page().click("#open-settings");
   ASSERT_EQ(wait_for(kSheetOpen), true);
   // Two long messages: a refused import, five lines pointing at a column, and a refused save.
@@ -168,6 +170,7 @@ TEST_F(PageE2eTest, ToastsInTheSettingsSheetHideNoControl) {
             true);
   EXPECT_EQ(run("return document.querySelector('.toast').textContent.split('\\n').length;"), 5);
   expect_no_control_hidden("import refused: ");
+  save_screenshot("settings-sheet-toast");
   page().type("[data-field=\"entropy.threshold\"]", "9");
   page().click("[data-action=\"save\"]");
   expect_toast(

@@ -184,6 +184,15 @@ std::string PageE2eTest::tool(std::vector<std::string> argv) {
 
 void PageE2eTest::press(const std::string& keys) { tool({"xdotool", "key", keys}); }
 
+void PageE2eTest::resize_window(int width, int height) {
+  tool({"xdotool", "search", "--onlyvisible", "--name", "^Tessavel$", "windowsize",
+        std::to_string(width), std::to_string(height)});
+  EXPECT_EQ(wait_for("innerWidth === " + std::to_string(width) +
+                     " && innerHeight === " + std::to_string(height)),
+            true)
+      << run("return [innerWidth, innerHeight];");
+}
+
 std::string PageE2eTest::clipboard() { return tool({"xclip", "-o", "-selection", "clipboard"}); }
 
 void PageE2eTest::put_on_clipboard(const std::string& text) {
