@@ -18,7 +18,7 @@ function describe(blocks) {
 
 test('blocks close at the first line end past the target size', () => {
   const text = 'ab\ncd\nef\ngh\n';
-  const blocks = cutBlocks(segmentOutput(text, [{id: 'e1', type: 'IPV4', start: 3, end: 5}]), {units: 4, maxUnits: 100});
+  const blocks = cutBlocks(segmentOutput(text, [{id: 'e1', type: 'IPV4', start: 3, end: 5}]), {units: 4, maxUnits: 100, leading: 0, leadingUnits: 0});
   assert.deepEqual(describe(blocks), ['ab\n[e1:cd]\n', 'ef\ngh\n']);
   assert.deepEqual(blocks.map((block) => [block.start, block.end]), [[0, 6], [6, 12]]);
 });
@@ -33,7 +33,7 @@ test('a line longer than the maximum is cut outside highlights and surrogate pai
     ['line end inside the limit', 'abcde\nfghij\n', [], ['abcde\n', 'fghij\n']],
   ];
   for (const [name, text, entities, expected] of cases) {
-    assert.deepEqual(describe(cutBlocks(segmentOutput(text, entities), {units: 4, maxUnits: 6})), expected, name);
+    assert.deepEqual(describe(cutBlocks(segmentOutput(text, entities), {units: 4, maxUnits: 6, leading: 0, leadingUnits: 0})), expected, name);
   }
 });
 
@@ -58,7 +58,7 @@ test('blocks cover any text exactly, whole lines first, highlights whole', () =>
     const pieces = segmentOutput(text, entities.filter((entity) => entity.end <= text.length));
     const units = 1 + random(40);
     const maxUnits = units + 1 + random(60);
-    const blocks = cutBlocks(pieces, {units, maxUnits});
+    const blocks = cutBlocks(pieces, {units, maxUnits, leading: 0, leadingUnits: 0});
     const context = JSON.stringify({text, units, maxUnits});
     assert.equal(blocks.map((block) => block.pieces.map((piece) => piece.text).join('')).join(''),
                  text, context);
@@ -80,9 +80,15 @@ test('blocks cover any text exactly, whole lines first, highlights whole', () =>
   }
 });
 
-test('longer texts get longer blocks, never more than about 256', () => {
-  assert.deepEqual(blockSize(10), {units: 4096, maxUnits: 16384});
-  assert.deepEqual(blockSize(20_000_000), {units: 78125, maxUnits: 312500});
+test('longer texts get longer blocks after the first ones, about 256 in all', () => {
+  assert.deepEqual(blockSize(10), {units: 4096, maxUnits: 16384, leading: 16, leadingUnits: 4096});
+  const size = blockSize(20_000_000);
+  assert.deepEqual(size, {units: 83061, maxUnits: 332244, leading: 16, leadingUnits: 4096});
+  const line = 'x'.repeat(99) + '\n';
+  const blocks = cutBlocks([{text: line.repeat(200_000)}], size);
+  assert.ok(blocks.slice(0, 16).every((block) => block.end - block.start < 4096 + 100));
+  assert.ok(blocks.slice(16, -1).every((block) => block.end - block.start >= 83061));
+  assert.ok(blocks.length <= 256, String(blocks.length));
 });
 
 test('estimated rows count each line, wrapped lines for each full row', () => {

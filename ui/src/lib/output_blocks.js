@@ -17,15 +17,23 @@ export const BLOCK_UNITS = 4096;
  * 4,800 blocks 3.6 s).
  */
 export const MAX_BLOCKS = 256;
+/** The first blocks, those in sight when a result arrives, keep the smallest size. */
+export const LEADING_BLOCKS = 16;
+
+/**
+ * @typedef {{units: number, maxUnits: number, leading: number, leadingUnits: number}} BlockSize
+ *     the target size of the blocks and the size above which a line is cut (never inside a
+ *     highlight), but `leadingUnits` and four times that for the first `leading` blocks
+ */
 
 /**
  * @param {number} length the text's length in UTF-16 code units
- * @returns {{units: number, maxUnits: number}} the target size of its blocks, and the size above
- *     which a line is cut (never inside a highlight)
+ * @returns {BlockSize} the sizes of its blocks
  */
 export function blockSize(length) {
-  const units = Math.max(BLOCK_UNITS, Math.ceil(length / MAX_BLOCKS));
-  return {units, maxUnits: 4 * units};
+  const rest = Math.max(0, length - LEADING_BLOCKS * BLOCK_UNITS);
+  const units = Math.max(BLOCK_UNITS, Math.ceil(rest / (MAX_BLOCKS - LEADING_BLOCKS)));
+  return {units, maxUnits: 4 * units, leading: LEADING_BLOCKS, leadingUnits: BLOCK_UNITS};
 }
 
 /**
@@ -37,19 +45,24 @@ export function blockSize(length) {
 
 /**
  * @param {ReadonlyArray<PlainPiece|HighlightPiece>} pieces a segmentation of the output text
- * @param {{units: number, maxUnits: number}} size target size of a block, and the size above
- *     which a line is cut
+ * @param {BlockSize} size
  * @returns {Block[]} blocks covering the pieces in order; plain pieces may be split between two
  *     blocks, highlights never are
  */
-export function cutBlocks(pieces, {units, maxUnits}) {
+export function cutBlocks(pieces, size) {
   /** @type {Block[]} */
   const blocks = [];
   /** @type {Block} */
   let block = {start: 0, end: 0, pieces: []};
+  let units = size.leading > 0 ? size.leadingUnits : size.units;
+  let maxUnits = size.leading > 0 ? 4 * size.leadingUnits : size.maxUnits;
   const close = () => {
     blocks.push(block);
     block = {start: block.end, end: block.end, pieces: []};
+    if (blocks.length === size.leading) {
+      units = size.units;
+      maxUnits = size.maxUnits;
+    }
   };
   for (const piece of pieces) {
     if ('entity' in piece) {

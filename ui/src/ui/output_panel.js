@@ -79,7 +79,7 @@ export class OutputPanel {
    * @param {{text: string, restored: number}} result
    */
   showRestoration(result) {
-    this.fill(result.text, [{text: result.text}]);
+    this.fill(result.text, result.text === '' ? [] : [{text: result.text}]);
     this.meta.textContent = restoreMeta(result.restored);
     this.copy.disabled = result.text === '';
     this.showLegend([]);
@@ -93,11 +93,11 @@ export class OutputPanel {
    * each of them costs a style update per frame. A result with more highlights than
    * `HIGHLIGHTS_AT_ONCE` gets them at once in those blocks only, and elsewhere shortly after.
    * @param {string} text the whole text
-   * @param {ReadonlyArray<PlainPiece|HighlightPiece>} pieces its segmentation
+   * @param {ReadonlyArray<PlainPiece|HighlightPiece>} pieces its segmentation, no piece empty
    */
   fill(text, pieces) {
     this.filler.cancel();
-    const blocks = cutBlocks(pieces.filter((piece) => piece.text !== ''), blockSize(text.length));
+    const blocks = cutBlocks(pieces, blockSize(text.length));
     const {rowHeight, unitsPerRow} = this.rowMetrics();
     const rows = blocks.map((block) => estimatedRows(text, block.start, block.end, unitsPerRow));
     const seen = visibleBlocks(rows.map((count) => count * rowHeight), this.output);
