@@ -9,8 +9,9 @@
 //
 // "Fully shown" runs from the click on the run button until the last highlight's fade-in has
 // ended and two more frames were painted. "Answer" is when the command's answer reached the page
-// (the bridge parses each answer with JSON.parse, which the bench watches). "Longest stall" is
-// the longest time without a painted frame after the answer, until fully shown: how long the page
+// (the bridge parses each answer with JSON.parse, which the bench watches); "every highlight",
+// when the last highlight far from sight is in the page too. "Longest stall" is the longest time
+// without a painted frame after the answer, until every highlight is in: how long the page
 // stopped answering.
 #include <signal.h>
 #include <unistd.h>
@@ -75,7 +76,8 @@ constexpr char kTwoFrames[] = R"(() => {
 
 // Arms the measure of the next run, the output scrolled to its top: the click's time, every
 // frame's time, the output's rebuild, then the end of the fade-in of the first 100 highlights and
-// of the last one (the others share their delays), and two frames more.
+// of the last one (the others share their delays) and two frames more, then every highlight in
+// the page and two frames more.
 constexpr char kArmRun[] = R"(
   const bench = window.pageBench;
   const output = document.getElementById('output');
@@ -105,15 +107,26 @@ constexpr char kArmRun[] = R"(
     await frame();
     await frame();
     const doneAt = performance.now();
+    // Highlights far from sight may come later: wait until there are as many as the meta line
+    // counts (the bench's texts have no overlapping entities), then for two more frames.
+    const meta = document.getElementById('output-meta').textContent;
+    const counted = meta.includes('substitution') ? parseInt(meta, 10) : 0;
+    while (output.querySelectorAll('mark').length < counted) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await frame();
+    await frame();
+    const completeAt = performance.now();
     recording = false;
     let stall = 0;
     for (let i = 1; i < bench.frames.length; ++i) {
       if (bench.frames[i] <= bench.answerAt) continue;
       stall = Math.max(stall, bench.frames[i] - Math.max(bench.frames[i - 1], bench.answerAt));
     }
-    stall = Math.max(stall, doneAt - bench.frames[bench.frames.length - 1]);
-    bench.result = {shown: doneAt - bench.clickAt, answer: bench.answerAt - bench.clickAt,
-                    stall, highlights: marks.length, status: status.dataset.status};
+    bench.result = {shown: doneAt - bench.clickAt, complete: completeAt - bench.clickAt,
+                    answer: bench.answerAt - bench.clickAt, stall,
+                    highlights: output.querySelectorAll('mark').length,
+                    status: status.dataset.status};
   })();
   return null;)";
 
@@ -364,6 +377,7 @@ class PageBench {
       page_->click("#run");
       const json result = poll("window.pageBench.result");
       print_row(name + ": fully shown", ms(result["shown"]) + "  (answer " + ms(result["answer"]) +
+                                            ", every highlight " + ms(result["complete"]) +
                                             ", longest stall " + ms(result["stall"]) + ", " +
                                             result["highlights"].dump() + " highlights, " +
                                             result["status"].get<std::string>() + ")");
