@@ -2,10 +2,11 @@
 // Xvfb, openbox), driven through WebKitWebDriver, timed inside the page. Not a test: it prints
 // figures, with the machine's load before and after.
 //
-//   page_bench [--app=PATH] [--starts=N] [--giant]
+//   page_bench [--app=PATH] [--starts=N] [--giant] [--quick]
 //
 // --app runs another build of the application (for before/after figures in the same minutes),
-// --starts sets how many fresh starts time the first paint, --giant adds a 100 MB paste.
+// --starts sets how many fresh starts time the first paint, --giant adds a 100 MB paste, --quick
+// leaves out 20,000 highlights and the 5 and 20 MB pastes.
 //
 // "Fully shown" runs from the click on the run button until the last highlight's fade-in has
 // ended and two more frames were painted. "Answer" is when the command's answer reached the page
@@ -172,6 +173,8 @@ struct Options {
   std::string app = TAVEL_APP;
   int starts = 9;
   bool giant = false;
+  bool quick = false;  // leaves out what takes minutes before the page's changes: 20,000
+                       // highlights, 5 and 20 MB
 };
 
 // `count` highlights: log lines that each carry an IPv4 address and an e-mail address.
@@ -303,6 +306,7 @@ class PageBench {
     first_paint();
     open();
     for (int count : {1000, 10000, 20000}) {
+      if (options_.quick && count > 10000) continue;
       const std::string name = std::to_string(count) + " highlights";
       const auto result = measure_run(name, log_with_highlights(count));
       if (count == 10000 && result) scrolling();
@@ -310,10 +314,12 @@ class PageBench {
     const std::string one_mb = make_technical_corpus(kMegabyte);
     measure_run("1 MB paste", one_mb);
     restore_of_last_answer("restore of the 1 MB answer");
-    measure_run("5 MB paste", make_technical_corpus(5 * kMegabyte));
+    if (!options_.quick) measure_run("5 MB paste", make_technical_corpus(5 * kMegabyte));
     typing(one_mb);
-    for (std::size_t megabytes : std::vector<std::size_t>{20, options_.giant ? 100u : 0u}) {
-      if (megabytes == 0) continue;
+    std::vector<std::size_t> large;
+    if (!options_.quick) large.push_back(20);
+    if (options_.giant) large.push_back(100);
+    for (std::size_t megabytes : large) {
       open();  // a fresh web process, so its peak belongs to this paste alone
       measure_run(std::to_string(megabytes) + " MB paste",
                   make_technical_corpus(megabytes * kMegabyte));
@@ -483,8 +489,10 @@ int main(int argc, char** argv) {
       options.starts = std::stoi(arg.substr(9));
     } else if (arg == "--giant") {
       options.giant = true;
+    } else if (arg == "--quick") {
+      options.quick = true;
     } else {
-      std::cerr << "usage: page_bench [--app=PATH] [--starts=N] [--giant]\n";
+      std::cerr << "usage: page_bench [--app=PATH] [--starts=N] [--giant] [--quick]\n";
       return 2;
     }
   }
