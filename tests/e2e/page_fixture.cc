@@ -33,16 +33,20 @@ void PageE2eTest::open_page() {
                      kPageTimeout),
             true)
       << "the page did not finish its start";
-  // Toasts are short-lived: every one shown is recorded as it appears.
+  // Toasts are short-lived: every one shown is recorded as it appears, in the window or in a
+  // dialog, once (a toast moves to the window when its dialog closes).
   run(R"(
     window.toastsSeen = [];
+    const recorded = new WeakSet();
     new MutationObserver((changes) => {
       for (const change of changes) {
         for (const node of change.addedNodes) {
-          if (node.classList?.contains('toast')) window.toastsSeen.push(node.textContent);
+          if (!node.classList?.contains('toast') || recorded.has(node)) continue;
+          recorded.add(node);
+          window.toastsSeen.push(node.textContent);
         }
       }
-    }).observe(document.body, {childList: true});
+    }).observe(document.body, {childList: true, subtree: true});
     return null;)");
 }
 
@@ -179,6 +183,15 @@ std::string PageE2eTest::tool(std::vector<std::string> argv) {
 }
 
 void PageE2eTest::press(const std::string& keys) { tool({"xdotool", "key", keys}); }
+
+void PageE2eTest::resize_window(int width, int height) {
+  tool({"xdotool", "search", "--onlyvisible", "--name", "^Tessavel$", "windowsize",
+        std::to_string(width), std::to_string(height)});
+  EXPECT_EQ(wait_for("innerWidth === " + std::to_string(width) +
+                     " && innerHeight === " + std::to_string(height)),
+            true)
+      << run("return [innerWidth, innerHeight];");
+}
 
 std::string PageE2eTest::clipboard() { return tool({"xclip", "-o", "-selection", "clipboard"}); }
 

@@ -67,6 +67,9 @@ class PageE2eTest : public ::testing::Test {
 
   // Presses keys on the focused window: xdotool names such as "ctrl+shift+c".
   void press(const std::string& keys);
+  // Gives the application's window this inner size, through the window manager, and waits until
+  // the page has it.
+  void resize_window(int width, int height);
   // The desktop clipboard's text, as another program sees it.
   std::string clipboard();
   // Puts `text` on the desktop clipboard as UTF-8 plain text, from another program.

@@ -46,3 +46,12 @@ export function part(root, selector) {
 export function isActivationKey(event) {
   return event.key === 'Enter' || event.key === ' ';
 }
+
+/**
+ * @param {KeyboardEvent} event
+ * @returns {boolean} whether the key is Tab, with or without Shift (the webview names Shift+Tab
+ *     "Unidentified" under X11, by its code only)
+ */
+export function isTabKey(event) {
+  return event.key === 'Tab' || event.code === 'Tab';
+}

@@ -8,6 +8,7 @@ import {part} from './dom.js';
 import {CopyHandler} from './handlers/copy_handler.js';
 import {KeepValueHandler} from './handlers/keep_value_handler.js';
 import {KeyboardHandler} from './handlers/keyboard_handler.js';
+import {LargeInputHandler} from './handlers/large_input_handler.js';
 import {NewSessionHandler} from './handlers/new_session_handler.js';
 import {PassageMarkHandler} from './handlers/passage_mark_handler.js';
 import {RunHandler} from './handlers/run_handler.js';
@@ -74,13 +75,13 @@ function main() {
     toaster,
     footer,
   });
-  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster});
+  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster, output: el.output});
   const markHandler = new PassageMarkHandler({state, input, presenter, toaster, footer});
   const copyHandler = new CopyHandler({state, button: el.copy, toaster});
   const newSessionHandler = new NewSessionHandler(
       {state, button: el['new-session'], tabHandler, drawer, footer, toaster});
   const settingsSheet = new SettingsSheet(
-      templates['settings-template'], el['open-settings'], toaster, () => footer.refreshBackend());
+      templates['settings-template'], el['open-settings'], toaster, () => footer.refresh());
 
   new ThemeWatcher(document.documentElement).start();
   tabHandler.switchTo('anonymize');
@@ -88,6 +89,7 @@ function main() {
   input.addEventListener('input', () => {
     el['input-meta'].textContent = inputMeta(input.value);
   });
+  new LargeInputHandler(input).attach();
   tabHandler.attach();
   runHandler.attach();
   copyHandler.attach();

@@ -49,3 +49,36 @@ test('animation indexes count highlights and stop at 40', () => {
   assert.deepEqual(indexes.slice(0, 3), [0, 1, 2]);
   assert.deepEqual(indexes.slice(39), [39, 40, 40, 40, 40, 40]);
 });
+
+test('segmentation matches the plain stable sort on random entity lists', () => {
+  // The plain version: always sort, then walk.
+  const plain = (text, entities) => {
+    const spans = entities.filter((entity) => entity.end > entity.start)
+                      .sort((a, b) => a.start - b.start);
+    const pieces = [];
+    let cursor = 0;
+    for (const entity of spans) {
+      if (entity.start < cursor) continue;
+      if (entity.start > cursor) pieces.push(text.slice(cursor, entity.start));
+      pieces.push(`[${entity.id}:${text.slice(entity.start, entity.end)}]`);
+      cursor = entity.end;
+    }
+    if (cursor < text.length) pieces.push(text.slice(cursor));
+    return pieces;
+  };
+  let seed = 11;
+  const random = (bound) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % bound;
+  };
+  const text = 'abcdefghijklmnopqrstuvwxyz'.repeat(4);
+  for (let round = 0; round < 500; ++round) {
+    const entities = Array.from({length: random(15)}, (_, i) => {
+      const start = random(text.length);
+      return {id: `e${i}`, type: 'IPV4', start, end: Math.min(text.length, start + random(9))};
+    });
+    if (round % 2 === 0) entities.sort((a, b) => a.start - b.start);  // already in order
+    assert.deepEqual(describe(segmentOutput(text, entities)), plain(text, entities),
+                     JSON.stringify(entities));
+  }
+});

@@ -2,15 +2,19 @@ import {call} from '../bridge.js';
 
 /** @typedef {import('../ui/output_panel.js').Entity} Entity */
 
+const HIGHLIGHTS = 'mark[data-entity-id]';
+
 /**
  * "Ne pas masquer": the substitution is refused for the rest of the session and the text is
- * anonymised again without it.
+ * anonymised again without it. The new result replaces the highlight that had the keyboard
+ * focus: the focus goes on to the highlight that came next in reading order, or to the output
+ * panel when there is none.
  */
 export class KeepValueHandler {
   /**
    * @param {{state: import('../page_state.js').PageState,
    *     runHandler: import('./run_handler.js').RunHandler,
-   *     toaster: import('../ui/toaster.js').Toaster}} parts
+   *     toaster: import('../ui/toaster.js').Toaster, output: HTMLElement}} parts
    */
   constructor(parts) {
     this.parts = parts;
@@ -23,6 +27,7 @@ export class KeepValueHandler {
   async keep(entity) {
     const {state, runHandler, toaster} = this.parts;
     toaster.show('Valeur exclue pour cette session. Anonymisation relancée.');
+    const place = this.readingPlace(entity);
     /** @type {string|null} */
     let value;
     try {
@@ -39,5 +44,32 @@ export class KeepValueHandler {
       return;
     }
     await runHandler.run();
+    this.restoreFocus(place);
+  }
+
+  /**
+   * @param {Entity} entity
+   * @returns {number} how many highlights come before the entity's and stay highlighted once
+   *     its value is kept (all those that show another substitute)
+   */
+  readingPlace(entity) {
+    let place = 0;
+    for (const mark of this.parts.output.querySelectorAll(HIGHLIGHTS)) {
+      if (/** @type {HTMLElement} */ (mark).dataset.entityId === entity.id) break;
+      if (mark.textContent !== entity.substitute) place += 1;
+    }
+    return place;
+  }
+
+  /**
+   * Gives the focus back to the output when the run left it nowhere, as it does when the focused
+   * highlight went with the old result.
+   * @param {number} place the reading place of the kept highlight
+   */
+  restoreFocus(place) {
+    const {output} = this.parts;
+    if (document.activeElement !== null && document.activeElement !== document.body) return;
+    const next = /** @type {HTMLElement|undefined} */ (output.querySelectorAll(HIGHLIGHTS)[place]);
+    (next ?? output).focus();
   }
 }

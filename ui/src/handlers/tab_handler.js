@@ -1,3 +1,4 @@
+import {EntityIndex} from '../lib/entity_index.js';
 import {TAB_TEXTS} from '../tab_texts.js';
 
 /** @typedef {import('../page_state.js').Mode} Mode */
@@ -31,7 +32,7 @@ export class TabHandler {
     const texts = TAB_TEXTS[mode];
     state.mode = mode;
     state.output = '';
-    state.entities = new Map();
+    state.entities = new EntityIndex();
     for (const [tabMode, tab] of Object.entries(tabs)) {
       tab.setAttribute('aria-selected', String(tabMode === mode));
     }

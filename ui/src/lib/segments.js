@@ -23,8 +23,12 @@ export const MAX_ANIMATION_INDEX = 40;
  *     carries its entity and its animation index (0, 1, 2 … capped at 40)
  */
 export function segmentOutput(text, entities) {
-  const spans = entities.filter((entity) => entity.end > entity.start)
-                    .sort((a, b) => a.start - b.start);  // stable: equal starts keep result order
+  const spans = entities.filter((entity) => entity.end > entity.start);
+  // Results usually list their entities in text order already; sorting is stable otherwise, so
+  // equal starts keep the result's order either way.
+  if (!spans.every((entity, i) => i === 0 || spans[i - 1].start <= entity.start)) {
+    spans.sort((a, b) => a.start - b.start);
+  }
   /** @type {Array<PlainPiece|HighlightPiece>} */
   const pieces = [];
   let cursor = 0;

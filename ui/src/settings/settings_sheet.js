@@ -15,13 +15,14 @@ export class SettingsSheet {
    * @param {HTMLElement} template the sheet's <template>
    * @param {HTMLElement} gear the button that opens the sheet and gets the focus back
    * @param {Toaster} toaster
-   * @param {() => void} onApplied run after a successful save or import
+   * @param {() => void} onSettingsCommand run after each save or import the back end answered,
+   *     refused ones included: a refused write may leave the session on the new settings
    */
-  constructor(template, gear, toaster, onApplied) {
+  constructor(template, gear, toaster, onSettingsCommand) {
     this.template = template;
     this.gear = gear;
     this.toaster = toaster;
-    this.onApplied = onApplied;
+    this.onSettingsCommand = onSettingsCommand;
     /** @type {HTMLElement|null} */
     this.layer = null;
     this.opening = false;
@@ -72,6 +73,7 @@ export class SettingsSheet {
     for (const child of this.inertParts) child.inert = true;
     document.body.append(layer);
     document.addEventListener('keydown', this.onKeydown);
+    this.toaster.placeIn(part(layer, '[data-toast-place]'));
     this.layer = layer;
     part(layer, '[data-action="save"]').focus();
   }
@@ -80,6 +82,7 @@ export class SettingsSheet {
   close() {
     if (this.layer === null) return;
     document.removeEventListener('keydown', this.onKeydown);
+    this.toaster.placeIn(null);
     this.layer.remove();
     this.layer = null;
     for (const child of this.inertParts) child.inert = false;
@@ -96,10 +99,11 @@ export class SettingsSheet {
     try {
       await call('save_settings', {config: copy});
     } catch (reason) {
+      this.onSettingsCommand();
       this.toaster.show(`Réglages refusés : ${errorText(reason)}`, 5200);
       return;
     }
-    this.onApplied();
+    this.onSettingsCommand();
     this.toaster.show('Réglages enregistrés.');
     this.close();
   }
@@ -125,19 +129,26 @@ export class SettingsSheet {
    * @returns {Promise<void>}
    */
   async import() {
+    let text;
     try {
-      const text = await readClipboardText();
-      if (text.trim() === '') {
-        this.toaster.show(
-            'Le presse-papier est vide : copiez d’abord un fichier de réglages TOML.', 4600);
-        return;
-      }
-      await call('import_settings', {tomlSource: text});
+      text = await readClipboardText();
     } catch (reason) {
       this.toaster.show(`Import refusé : ${errorText(reason)}`, 5200);
       return;
     }
-    this.onApplied();
+    if (text.trim() === '') {
+      this.toaster.show(
+          'Le presse-papier est vide : copiez d’abord un fichier de réglages TOML.', 4600);
+      return;
+    }
+    try {
+      await call('import_settings', {tomlSource: text});
+    } catch (reason) {
+      this.onSettingsCommand();
+      this.toaster.show(`Import refusé : ${errorText(reason)}`, 5200);
+      return;
+    }
+    this.onSettingsCommand();
     this.toaster.show('Réglages importés et appliqués.');
     this.close();
   }

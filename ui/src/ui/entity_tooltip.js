@@ -1,4 +1,4 @@
-import {cloneTemplate, isActivationKey, part} from '../dom.js';
+import {cloneTemplate, isActivationKey, isTabKey, part} from '../dom.js';
 import {detectorName, kindName} from '../lib/names.js';
 import {placeTooltip} from '../lib/placement.js';
 import {confidenceText} from '../lib/wording.js';
@@ -24,6 +24,8 @@ export class EntityTooltip {
     this.onKeepValue = onKeepValue;
     /** @type {{card: HTMLElement, mark: HTMLElement}|null} */
     this.open = null;
+    /** whether the focus moves by the Tab key being held down */
+    this.tabbing = false;
   }
 
   /**
@@ -49,6 +51,20 @@ export class EntityTooltip {
     });
     output.addEventListener('scroll', () => this.close());
     window.addEventListener('resize', () => this.close());
+    // Tabbing on past the highlight and its card leaves the tooltip behind: it closes.
+    document.addEventListener('keydown', (event) => {
+      if (isTabKey(event)) this.tabbing = true;
+    }, true);
+    document.addEventListener('keyup', () => {
+      this.tabbing = false;
+    }, true);
+    document.addEventListener('focusin', (event) => {
+      if (this.open === null || !this.tabbing) return;
+      const {card, mark} = this.open;
+      if (event.target !== mark && !card.contains(/** @type {Node} */ (event.target))) {
+        this.close();
+      }
+    });
   }
 
   /**
@@ -68,9 +84,19 @@ export class EntityTooltip {
     const origin = part(card, '[data-row="origin"]');
     // A revealed value is usually longer than the dots: the card is placed again as it grows.
     new OriginReveal(origin, entity.id, () => this.place()).attach();
-    part(card, '[data-action="keep-value"]').addEventListener('click', () => {
+    const keep = part(card, '[data-action="keep-value"]');
+    keep.addEventListener('click', () => {
       this.close();
       this.onKeepValue(entity);
+    });
+    // The card lives at the end of the page, so Tab would leave it for the top of the page:
+    // past its last control Tab goes on to the next highlight, before its first back to this one.
+    card.addEventListener('keydown', (event) => {
+      const last = event.shiftKey ? origin : keep;
+      if (!isTabKey(event) || document.activeElement !== last) return;
+      event.preventDefault();
+      this.close();
+      if (!event.shiftKey) nextHighlight(mark)?.focus();
     });
 
     document.body.append(card);
@@ -101,6 +127,22 @@ export class EntityTooltip {
     mark.setAttribute('aria-expanded', 'false');
     if (hadFocus && mark.isConnected) mark.focus();
   }
+}
+
+/**
+ * @param {HTMLElement} mark a highlight of the output
+ * @returns {HTMLElement|null} the highlight after it in reading order, if any
+ */
+function nextHighlight(mark) {
+  const output = mark.closest('#output');
+  if (output === null) return null;
+  const walker = document.createTreeWalker(output, NodeFilter.SHOW_ELEMENT, {
+    acceptNode: (node) => (/** @type {Element} */ (node).matches('mark[data-entity-id]') ?
+                               NodeFilter.FILTER_ACCEPT :
+                               NodeFilter.FILTER_SKIP),
+  });
+  walker.currentNode = mark;
+  return /** @type {HTMLElement|null} */ (walker.nextNode());
 }
 
 /**

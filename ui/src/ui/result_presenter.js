@@ -1,4 +1,5 @@
 import {errorText} from '../bridge.js';
+import {EntityIndex} from '../lib/entity_index.js';
 
 /** @typedef {import('../page_state.js').PageState} PageState */
 /** @typedef {import('./output_panel.js').Entity} Entity */
@@ -33,7 +34,7 @@ export class ResultPresenter {
   showAnonymization(result) {
     this.tooltip.close();
     this.state.output = result.text;
-    this.state.entities = new Map(result.entities.map((entity) => [entity.id, entity]));
+    this.state.entities = new EntityIndex(result.entities);
     this.outputPanel.showAnonymization(result);
     this.drawer.setReport(result.report);
     this.statusPill.set(result.status);
@@ -46,7 +47,7 @@ export class ResultPresenter {
   showRestoration(result) {
     this.tooltip.close();
     this.state.output = result.text;
-    this.state.entities = new Map();
+    this.state.entities = new EntityIndex();
     this.outputPanel.showRestoration(result);
     if (result.restored > 0) {
       this.statusPill.set('complete');

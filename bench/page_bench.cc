@@ -1,0 +1,507 @@
+// The page's speed in the real window: the application on a desktop of its own (session bus,
+// Xvfb, openbox), driven through WebKitWebDriver, timed inside the page. Not a test: it prints
+// figures, with the machine's load before and after.
+//
+//   page_bench [--app=PATH] [--starts=N] [--giant] [--quick]
+//
+// --app runs another build of the application (for before/after figures in the same minutes),
+// --starts sets how many fresh starts time the first paint, --giant adds a 100 MB paste, --quick
+// leaves out 20,000 highlights and the 5 and 20 MB pastes.
+//
+// "Fully shown" runs from the click on the run button until the last highlight's fade-in has
+// ended and two more frames were painted. "Answer" is when the command's answer reached the page
+// (the bridge parses each answer with JSON.parse, which the bench watches); "every highlight",
+// when the last highlight far from sight is in the page too. "Longest stall" is the longest time
+// without a painted frame after the answer, until every highlight is in: how long the page
+// stopped answering.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "corpus.h"
+#include "support/child_process.h"
+#include "support/desktop_session.h"
+#include "support/webdriver.h"
+
+namespace tavel::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::DesktopSession;
+using testing::WebDriverSession;
+
+constexpr auto kMeasureTimeout = std::chrono::minutes(20);
+constexpr std::size_t kMegabyte = 1'000'000;
+
+// Installed once per page: records when a large command answer arrives.
+constexpr char kProbe[] = R"(
+  if (!window.pageBench) {
+    const parse = JSON.parse;
+    window.pageBench = {answerAt: 0};
+    JSON.parse = function(text, reviver) {
+      if (typeof text === 'string' && text.length > 4096) {
+        window.pageBench.answerAt = performance.now();
+      }
+      return parse.call(this, text, reviver);
+    };
+  }
+  return null;)";
+
+constexpr char kSetInput[] = R"(
+  const input = document.getElementById('input');
+  input.value = arguments[0];
+  input.dispatchEvent(new Event('input', {bubbles: true}));
+  return input.value.length;)";
+
+// A function that arms `settled` for the second frame from now; answers true.
+constexpr char kTwoFrames[] = R"(() => {
+  window.pageBench.settled = false;
+  requestAnimationFrame(() => requestAnimationFrame(() => { window.pageBench.settled = true; }));
+  return true;
+})";
+
+// Arms the measure of the next run, the output scrolled to its top: the click's time, every
+// frame's time, the output's rebuild, then the end of the fade-in of the first 100 highlights and
+// of the last one (the others share their delays) and two frames more, then every highlight in
+// the page and two frames more.
+constexpr char kArmRun[] = R"(
+  const bench = window.pageBench;
+  const output = document.getElementById('output');
+  const status = document.getElementById('status');
+  output.scrollTop = 0;
+  Object.assign(bench, {result: null, frames: [], clickAt: 0, answerAt: 0, rebuiltAt: 0});
+  document.getElementById('run').addEventListener(
+      'click', () => { bench.clickAt = performance.now(); }, {capture: true, once: true});
+  let recording = true;
+  const tick = () => {
+    bench.frames.push(performance.now());
+    if (recording) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const observer = new MutationObserver(() => { bench.rebuiltAt ||= performance.now(); });
+  observer.observe(output, {childList: true});
+  (async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    while (!bench.rebuiltAt || status.dataset.status === 'running') {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    observer.disconnect();
+    const marks = output.querySelectorAll('mark');
+    const sample = [...marks].slice(0, 100);
+    if (marks.length > 0) sample.push(marks[marks.length - 1]);
+    await Promise.all(sample.flatMap((mark) => mark.getAnimations()).map((a) => a.finished));
+    await frame();
+    await frame();
+    const doneAt = performance.now();
+    // Highlights far from sight may come later: wait until there are as many as the meta line
+    // counts (the bench's texts have no overlapping entities), then for two more frames.
+    const meta = document.getElementById('output-meta').textContent;
+    const counted = meta.includes('substitution') ? parseInt(meta, 10) : 0;
+    while (output.querySelectorAll('mark').length < counted) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await frame();
+    await frame();
+    const completeAt = performance.now();
+    recording = false;
+    let stall = 0;
+    for (let i = 1; i < bench.frames.length; ++i) {
+      if (bench.frames[i] <= bench.answerAt) continue;
+      stall = Math.max(stall, bench.frames[i] - Math.max(bench.frames[i - 1], bench.answerAt));
+    }
+    bench.result = {shown: doneAt - bench.clickAt, complete: completeAt - bench.clickAt,
+                    answer: bench.answerAt - bench.clickAt, stall,
+                    highlights: output.querySelectorAll('mark').length,
+                    status: status.dataset.status};
+  })();
+  return null;)";
+
+constexpr char kRunResult[] = "return window.pageBench.result;";
+
+// Times each key from its event to the frame after it, with the caret at the start or the end.
+constexpr char kArmTyping[] = R"(
+  const input = document.getElementById('input');
+  const bench = window.pageBench;
+  input.focus();
+  const at = arguments[0] ? 0 : input.value.length;
+  input.setSelectionRange(at, at);
+  bench.keys = [];
+  if (!bench.keyHook) {
+    bench.keyHook = true;
+    input.addEventListener('keydown', (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => bench.keys.push(performance.now() - start)));
+    });
+  }
+  return null;)";
+
+// Scrolls the output by 120 pixels a frame for 120 frames; answers each frame's duration.
+constexpr char kScroll[] = R"(
+  const output = document.getElementById('output');
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  output.scrollTop = 0;
+  await frame();
+  await frame();
+  const times = [await frame()];
+  for (let i = 0; i < 120; ++i) {
+    output.scrollTop += 120;
+    times.push(await frame());
+  }
+  return times.slice(1).map((time, i) => time - times[i]);)";
+
+// The first contentful paint in milliseconds since the epoch, or null before it.
+constexpr char kFirstPaint[] = R"(
+  performance.getEntriesByName('first-contentful-paint')
+      .map((paint) => performance.timeOrigin + paint.startTime)[0] ?? null)";
+
+struct Options {
+  std::string app = TAVEL_APP;
+  int starts = 9;
+  bool giant = false;
+  bool quick = false;  // leaves out what takes minutes before the page's changes: 20,000
+                       // highlights, 5 and 20 MB
+};
+
+// `count` highlights: log lines that each carry an IPv4 address and an e-mail address.
+std::string log_with_highlights(int count) {
+  std::string text;
+  for (int i = 0; i < count / 2; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "2024-03-12T09:%02d:17Z INFO api request from 10.%d.%d.%d "
+                  "user=jdupont%d@acme-logistique.fr status=200\n",
+                  i % 60, (i >> 16) & 255, (i >> 8) & 255, i & 255, i);
+    text += line;
+  }
+  return text;
+}
+
+std::string uptime() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return "load average " + one + " " + five + " " + fifteen;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  if (values.empty()) return 0;
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
+}
+
+std::string ms(double value) {
+  std::ostringstream out;
+  out.precision(value < 10 ? 1 : 0);
+  out << std::fixed << value << " ms";
+  return out.str();
+}
+
+void print_row(const std::string& name, const std::string& value) {
+  std::printf("  %-44s %s\n", name.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+// /proc facts about the application and its web process.
+struct ProcessInfo {
+  static std::optional<long> field(pid_t pid, const std::string& file, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    }
+    return std::nullopt;
+  }
+
+  // Fields of /proc/PID/stat after the command name: state is [0], ppid [1], starttime [19].
+  static std::vector<std::string> stat(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) fields.push_back(field);
+    return fields;
+  }
+
+  static std::vector<pid_t> processes() {
+    std::vector<pid_t> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (std::all_of(name.begin(), name.end(), ::isdigit)) pids.push_back(std::stoi(name));
+    }
+    return pids;
+  }
+
+  static std::string executable(pid_t pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  }
+
+  // The newest process running `binary`.
+  static pid_t newest(const std::string& binary) {
+    const std::string wanted = std::filesystem::canonical(binary);
+    pid_t found = -1;
+    long newest_start = -1;
+    for (pid_t pid : processes()) {
+      if (executable(pid) != wanted) continue;
+      const auto fields = stat(pid);
+      if (fields.size() > 19 && std::stol(fields[19]) > newest_start) {
+        newest_start = std::stol(fields[19]);
+        found = pid;
+      }
+    }
+    return found;
+  }
+
+  static pid_t web_process_of(pid_t app) {
+    for (pid_t pid : processes()) {
+      const auto fields = stat(pid);
+      if (fields.size() > 1 && std::stoi(fields[1]) == app &&
+          executable(pid).ends_with("WebKitWebProcess")) {
+        return pid;
+      }
+    }
+    return -1;
+  }
+
+  // Wall-clock start of `pid`, in milliseconds since the epoch (10 ms resolution).
+  static double start_epoch_ms(pid_t pid) {
+    std::ifstream in("/proc/stat");
+    std::string line;
+    long boot = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("btime ", 0) == 0) boot = std::stol(line.substr(6));
+    }
+    const double ticks = std::stod(stat(pid).at(19));
+    return boot * 1000.0 + ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+};
+
+class PageBench {
+ public:
+  explicit PageBench(Options options) : options_(std::move(options)) {}
+
+  void run_all() {
+    std::printf("page_bench: %s\n  %s\n", options_.app.c_str(), uptime().c_str());
+    std::fflush(stdout);
+    first_paint();
+    open();
+    for (int count : {1000, 10000, 20000}) {
+      if (options_.quick && count > 10000) continue;
+      const std::string name = std::to_string(count) + " highlights";
+      const auto result = measure_run(name, log_with_highlights(count));
+      if (count == 10000 && result) scrolling();
+    }
+    const std::string one_mb = make_technical_corpus(kMegabyte);
+    measure_run("1 MB paste", one_mb);
+    restore_of_last_answer("restore of the 1 MB answer");
+    if (!options_.quick) measure_run("5 MB paste", make_technical_corpus(5 * kMegabyte));
+    typing(one_mb);
+    std::vector<std::size_t> large;
+    if (!options_.quick) large.push_back(20);
+    if (options_.giant) large.push_back(100);
+    for (std::size_t megabytes : large) {
+      open();  // a fresh web process, so its peak belongs to this paste alone
+      measure_run(std::to_string(megabytes) + " MB paste",
+                  make_technical_corpus(megabytes * kMegabyte));
+      peak_memory(std::to_string(megabytes) + " MB paste");
+    }
+    page_.reset();
+    std::printf("  %s\n", uptime().c_str());
+  }
+
+ private:
+  void open() {
+    page_.reset();
+    page_ = std::make_unique<WebDriverSession>(options_.app, std::vector<std::string>{});
+    poll("document.getElementById('version-info').textContent !== '' || null");
+    page_->execute(kProbe);
+    app_pid_ = ProcessInfo::newest(options_.app);
+  }
+
+  // Evaluates `expression` in the page until it is something other than null; a page too busy
+  // to answer within WebDriver's script time-out is asked again.
+  json poll(const std::string& expression) {
+    const auto deadline = std::chrono::steady_clock::now() + kMeasureTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      try {
+        json value = page_->execute("return (" + expression + ");");
+        if (!value.is_null()) return value;
+      } catch (const std::exception& error) {
+        // A busy page makes WebDriver give up waiting or answer late; a script error is a fault
+        // of the bench.
+        if (std::string_view(error.what()).find("javascript error") != std::string_view::npos) {
+          throw;
+        }
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    throw std::runtime_error("no answer from the page");
+  }
+
+  // Waits for two painted frames, however long the page takes to paint them.
+  void settle() {
+    poll("(" + std::string(kTwoFrames) + ")()");
+    poll("window.pageBench.settled || null");
+  }
+
+  void set_input(const std::string& text) {
+    try {
+      page_->execute(kSetInput, json::array({text}));
+    } catch (const std::exception& error) {
+      // A giant text keeps the page busy past WebDriver's patience; settle() waits for it.
+      if (std::string_view(error.what()).find("javascript error") != std::string_view::npos) {
+        throw;
+      }
+    }
+    settle();
+  }
+
+  std::optional<json> measure_run(const std::string& name, const std::string& text) {
+    try {
+      set_input(text);
+      page_->execute(kArmRun);
+      page_->click("#run");
+      const json result = poll("window.pageBench.result");
+      print_row(name + ": fully shown", ms(result["shown"]) + "  (answer " + ms(result["answer"]) +
+                                            ", every highlight " + ms(result["complete"]) +
+                                            ", longest stall " + ms(result["stall"]) + ", " +
+                                            result["highlights"].dump() + " highlights, " +
+                                            result["status"].get<std::string>() + ")");
+      return result;
+    } catch (const std::exception& error) {
+      print_row(name, std::string("failed: ") + error.what());
+      return std::nullopt;
+    }
+  }
+
+  void restore_of_last_answer(const std::string& name) {
+    try {
+      const std::string answer =
+          page_->execute("return document.getElementById('output').textContent;");
+      page_->click("#tab-restore");
+      measure_run(name, answer);
+      page_->click("#tab-anonymize");
+    } catch (const std::exception& error) {
+      print_row(name, std::string("failed: ") + error.what());
+    }
+  }
+
+  void scrolling() {
+    const json durations = page_->execute_async(kScroll);
+    std::vector<double> frames = durations.get<std::vector<double>>();
+    double total = 0;
+    for (double frame : frames) total += frame;
+    const double mean = total / static_cast<double>(frames.size());
+    print_row("10000 highlights: scrolling",
+              std::to_string(static_cast<int>(1000 / mean + 0.5)) + " frames/s  (mean " + ms(mean) +
+                  ", 95th percentile " + ms(percentile(frames, 0.95)) + ")");
+  }
+
+  void typing(const std::string& text) {
+    try {
+      page_->click("#tab-anonymize");
+      set_input(text);
+      for (bool at_start : {true, false}) {
+        page_->execute(kArmTyping, json::array({at_start}));
+        settle();
+        constexpr int kKeys = 12;
+        for (int key = 1; key <= kKeys; ++key) {
+          testing::run_tool({"xdotool", "key", "a"}, "/dev/null", 10s);
+          poll("window.pageBench.keys.length >= " + std::to_string(key) + " || null");
+        }
+        const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
+        print_row(std::string("typing at 1 MB, caret at the ") + (at_start ? "start" : "end"),
+                  ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
+      }
+    } catch (const std::exception& error) {
+      print_row("typing at 1 MB", std::string("failed: ") + error.what());
+    }
+  }
+
+  void peak_memory(const std::string& name) {
+    const pid_t web = ProcessInfo::web_process_of(app_pid_);
+    const auto peak = ProcessInfo::field(web, "status", "VmHWM");
+    const auto app_peak = ProcessInfo::field(app_pid_, "status", "VmHWM");
+    print_row(name + ": peak memory", "web process " + std::to_string(peak.value_or(0) / 1024) +
+                                          " MB, application " +
+                                          std::to_string(app_peak.value_or(0) / 1024) + " MB");
+  }
+
+  // Fresh starts; a start whose session never opens is counted, and its application stopped.
+  void first_paint() {
+    std::vector<double> delays;
+    int hung = 0;
+    for (int start = 0; start < options_.starts; ++start) {
+      page_.reset();
+      try {
+        page_ = std::make_unique<WebDriverSession>(options_.app, std::vector<std::string>{});
+      } catch (const std::exception&) {
+        ++hung;
+        const pid_t app = ProcessInfo::newest(options_.app);
+        if (app > 0) kill(app, SIGKILL);
+        continue;
+      }
+      const double painted = poll(kFirstPaint).get<double>();
+      delays.push_back(painted - ProcessInfo::start_epoch_ms(ProcessInfo::newest(options_.app)));
+    }
+    const auto slow = std::count_if(delays.begin(), delays.end(), [](double d) { return d > 500; });
+    print_row("first paint after start",
+              ms(median(delays)) + " median of " + std::to_string(delays.size()) + "  (slowest " +
+                  ms(percentile(delays, 1)) + ", " + std::to_string(slow) + " above 500 ms" +
+                  (hung > 0 ? ", " + std::to_string(hung) + " starts hung" : "") + ")");
+  }
+
+  Options options_;
+  std::unique_ptr<WebDriverSession> page_;
+  pid_t app_pid_ = -1;
+};
+
+}  // namespace
+}  // namespace tavel::bench
+
+int main(int argc, char** argv) {
+  tavel::bench::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--app=", 0) == 0) {
+      options.app = arg.substr(6);
+    } else if (arg.rfind("--starts=", 0) == 0) {
+      options.starts = std::stoi(arg.substr(9));
+    } else if (arg == "--giant") {
+      options.giant = true;
+    } else if (arg == "--quick") {
+      options.quick = true;
+    } else {
+      std::cerr << "usage: page_bench [--app=PATH] [--starts=N] [--giant] [--quick]\n";
+      return 2;
+    }
+  }
+  try {
+    tavel::testing::DesktopSession desktop;
+    tavel::bench::PageBench(options).run_all();
+  } catch (const std::exception& error) {
+    std::cerr << "page_bench: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,98 @@
+// The page with a long result and under reduced motion: everything it shows and lets the user do
+// stays whole when only what is in sight is laid out and faded in.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "page_fixture.h"
+
+namespace tavel::testing {
+namespace {
+
+using nlohmann::json;
+
+// `count` highlights: log lines that each carry an IPv4 address and an e-mail address.
+std::string log_with_highlights(int count) {
+  std::string text;
+  for (int i = 0; i < count / 2; ++i) {
+    text += "2024-03-12T09:42:17Z INFO request from 10." + std::to_string(i >> 16 & 255) + "." +
+            std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255) + " user=jdupont" +
+            std::to_string(i) + "@acme-logistique.fr status=200\n";
+  }
+  return text;
+}
+
+TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
+  constexpr int kHighlights = 12'000;
+  open_page();
+  paste_into_input(log_with_highlights(kHighlights));
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("12000 substitutions — \\d+ ms")))
+      << text_of("output-meta");
+  EXPECT_EQ(run(R"(return [...document.querySelectorAll('#legend [data-family]')].map(
+                       (entry) => [entry.dataset.family, Number(entry.dataset.count)]);)"),
+            json::parse(R"([["network", 6000], ["contact", 6000]])"));
+
+  // Far from sight, highlights may come a few frames later; then every one is there, in reading
+  // order, a collapsed button with its place in the fade.
+  EXPECT_EQ(wait_for("document.querySelectorAll('#output mark').length === 12000",
+                     std::chrono::seconds(60)),
+            true)
+      << run("return document.querySelectorAll('#output mark').length;");
+  EXPECT_EQ(run(R"(
+    const marks = [...document.querySelectorAll('#output mark')];
+    return marks.filter((mark, i) =>
+        mark.dataset.family !== (i % 2 === 0 ? 'network' : 'contact') ||
+        mark.dataset.index !== String(Math.min(i, 40)) || mark.getAttribute('role') !== 'button' ||
+        mark.tabIndex !== 0 || mark.getAttribute('aria-expanded') !== 'false' ||
+        !(i % 2 === 0 ? /^\d+\.\d+\.\d+\.\d+$/ : /^user\d+@domain1\.example$/)
+             .test(mark.textContent) ||
+        mark.textContent.startsWith('10.')).length;)"),
+            0);
+  // Only the first screens fade in.
+  const json fading = run(R"(
+    const marks = [...document.querySelectorAll('#output mark')];
+    const fading = marks.filter((mark) => mark.hasAttribute('data-fade'));
+    return {count: fading.length, first: fading.every((mark, i) => mark === marks[i])};)");
+  EXPECT_GT(fading["count"].get<int>(), 40) << fading;
+  EXPECT_LT(fading["count"].get<int>(), 1000) << fading;
+  EXPECT_EQ(fading["first"], true);
+
+  // The text shown is the result's text exactly: copying it gives the same.
+  const std::string shown = output();
+  EXPECT_FALSE(shown.find("acme-logistique") != std::string::npos);
+  press("ctrl+shift+c");
+  expect_toast("Copié. Le presse-papier sera vidé dans 60 s.");
+  EXPECT_EQ(clipboard(), shown);
+
+  // The last highlight, far down, opens its card like the first.
+  run("[...document.querySelectorAll('#output mark')].pop().focus(); return null;");
+  press("Return");
+  EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
+  EXPECT_EQ(tooltip_rows()["type"], "Adresse e-mail");
+}
+
+TEST_F(PageE2eTest, ReducedMotionAnimatesNothing) {
+  // The desktop asks for reduced motion (GTK's own setting, which the webview follows).
+  const std::filesystem::path gtk =
+      std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "gtk-3.0";
+  std::filesystem::create_directories(gtk);
+  std::ofstream(gtk / "settings.ini") << "[Settings]\ngtk-enable-animations=false\n";
+  open_page();
+  EXPECT_EQ(run("return matchMedia('(prefers-reduced-motion: reduce)').matches;"), true);
+
+  paste_into_input(log_with_highlights(200));
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  EXPECT_EQ(run(R"(
+    const styles = [...document.querySelectorAll('#output mark, .status-dot, .quiet')]
+                       .map((element) => getComputedStyle(element));
+    return [document.getAnimations().length,
+            styles.filter((style) => style.animationName !== 'none' ||
+                                     style.transitionDuration !== '0s').length];)"),
+            json({0, 0}));
+}
+
+}  // namespace
+}  // namespace tavel::testing
