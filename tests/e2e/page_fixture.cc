@@ -199,8 +199,16 @@ void PageE2eTest::put_on_clipboard(const std::string& text) {
   const std::string file = desktop_.home() + "/clipboard.txt";
   std::ofstream(file, std::ios::binary) << text;
   // The webview reads this MIME type; xclip offers one target only, so it is told which. It
-  // stays on as the selection's owner until another program takes the clipboard.
-  tool({"xclip", "-selection", "clipboard", "-t", "text/plain;charset=utf-8", "-i", file});
+  // stays on as the selection's owner until another program takes the clipboard, but takes it
+  // only some time after it returns: a paste must wait until it holds it.
+  const std::string type = "text/plain;charset=utf-8";
+  tool({"xclip", "-selection", "clipboard", "-t", type, "-i", file});
+  ASSERT_TRUE(eventually(
+      [&] {
+        return tool({"xclip", "-o", "-selection", "clipboard", "-t", type}) == text;
+      },
+      kChangeTimeout))
+      << "xclip did not take the clipboard";
 }
 
 std::filesystem::path PageE2eTest::settings_file() const {
