@@ -60,26 +60,26 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   g_variant_unref(reply);
 }
 
-void on_bus(GObject*, GAsyncResult* result, gpointer data) {
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-  if (bus == nullptr) return;  // no session bus
-  // Subscribed before the read, so no change between the two is missed. Both live as long as
-  // the process, like the connection.
-  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged",
-                                     kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
-                                     on_setting_changed, data, nullptr);
-  g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
-                         g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_read, data);
-}
-
 }  // namespace
 
 void follow_desktop_color_scheme() {
   auto* watch = new Watch;  // lives as long as the process
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                &watch->theme_prefers_dark, nullptr);
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, watch);
+  // Connected here, on the main thread and before the webview exists, rather than by g_bus_get
+  // on a worker thread: that thread registers GIO's socket types while the main thread
+  // initialises WebKit's classes, and GLib's type system can then deadlock the two (the start
+  // hung about once in twenty).
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;  // no session bus: the GTK theme decides
+  // Subscribed before the read, so no change between the two is missed. Both live as long as
+  // the process, like the connection.
+  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged",
+                                     kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+                                     on_setting_changed, watch, nullptr);
+  g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
+                         g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_read, watch);
 }
 
 }  // namespace tavel::shell
