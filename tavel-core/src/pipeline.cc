@@ -105,7 +105,7 @@ void reserve_reveal_table(WipedTable& reveal_table, std::span<const Candidate> c
 }
 
 // Pairs the substitute segments with the final candidates, both in order, and records each
-// entity's original in the reveal table. The entities take over the candidates' kinds.
+// entity's original in the reveal table. The entities take over the candidates' kinds and labels.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
                    std::vector<Candidate>&& candidates, AnonymizeResult& result) {
   // Both walks go forward only: candidates and segments come in text order.
@@ -131,7 +131,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     result.entities.push_back(Entity{
         std::string(id_text), std::move(candidate.kind), source_start, source_end, start, end,
         std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
-        std::string(candidate.detector), candidate.confidence});
+        candidate.detector, candidate.confidence});
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
     session.reveal_table.try_emplace(id_text, original);

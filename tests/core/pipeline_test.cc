@@ -78,7 +78,7 @@ std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& re
     EXPECT_EQ(out.substr(e.start, e.end - e.start), utf16(e.substitute)) << e.id;
     const std::u16string_view original =
         std::u16string_view(in).substr(e.source_start, e.source_end - e.source_start);
-    list.push_back({entity_kind_label(e.type), utf8(original), e.detector});
+    list.push_back({entity_kind_label(e.type), utf8(original), std::string(e.detector)});
   }
   return list;
 }
