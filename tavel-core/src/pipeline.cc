@@ -185,8 +185,13 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
   }
   // A resolved and filtered list is sorted by start, non-empty and without overlaps, and both
   // steps leave such a list as it is: only additions need the second round.
-  if (candidates.size() == settled) return candidates;
-  return resolve_and_filter(std::move(candidates), input, allowlist);
+  if (candidates.size() != settled) {
+    candidates = resolve_and_filter(std::move(candidates), input, allowlist);
+  }
+  // Room was made for the values the allow-list then kept in clear; the list lasts until the
+  // entities are listed beside it.
+  candidates.shrink_to_fit();
+  return candidates;
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::Has
 
 // Room for every value to be new, so the tables never rebuild their index while they grow. Their
 // texts are reserved at twice the values' bytes (the original and a substitute of about its
-// length); longer substitutes make the texts grow.
+// length); longer substitutes make the texts grow. What is left over once the values are rendered
+// goes back (give_back_spare_room): repeated values, which are most of a log's, take none of it,
+// and the session keeps its tables long after the run.
 void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> candidates) {
   std::size_t value_bytes = 0;
   for (const Candidate& candidate : candidates) value_bytes += candidate.end - candidate.start;
@@ -88,6 +90,12 @@ void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> 
   WipedTable& reverse = mapping.reverse_table;
   forward.reserve(forward.size() + candidates.size(), forward.text_bytes() + 2 * value_bytes);
   reverse.reserve(reverse.size() + candidates.size(), reverse.text_bytes() + 2 * value_bytes);
+}
+
+// What the reservation left over in the tables, where it is worth a copy (the old blocks wiped).
+void give_back_spare_room(SessionMapping& mapping) {
+  mapping.forward_table.give_back_spare_room();
+  mapping.reverse_table.give_back_spare_room();
 }
 
 void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end, SegmentsKept kept,
@@ -149,6 +157,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     if (i + kLookahead < candidates.size()) prepare(i + kLookahead);
   }
   if (position < text.size()) copy_stretch(text, position, text.size(), kept, rendered);
+  give_back_spare_room(mapping);
   return rendered;
 }
 
