@@ -26,6 +26,8 @@ EntityKind EntityKind::secret(std::string_view name) {
   // very end.
   static auto* const names = new std::set<std::string, std::less<>>();
   EntityKind kind(KindTag::kSecret);
+  // No name is the empty name, as for the bare tag.
+  if (name.empty()) return kind;
   const std::lock_guard lock(mutex);
   auto found = names->find(name);
   if (found == names->end()) found = names->emplace(name).first;

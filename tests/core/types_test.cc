@@ -71,6 +71,7 @@ TEST(EntityKind, SecretNamesOutliveTheTextsTheyCameFrom) {
   EXPECT_EQ(made, parsed);
   EXPECT_EQ(entity_kind_label(parsed), "SECRET_" + name);
   EXPECT_EQ(EntityKind(KindTag::kPassword).secret_name(), "");
+  EXPECT_EQ(EntityKind::secret(""), EntityKind(KindTag::kSecret));
 }
 
 TEST(CoreErrorText, FrenchTextsCodesAndDiagnostics) {

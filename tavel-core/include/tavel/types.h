@@ -72,7 +72,7 @@ struct EntityKind {
   }
 
  private:
-  const std::string* secret_name_ = nullptr;  // interned; set only for secrets
+  const std::string* secret_name_ = nullptr;  // interned; set only for secrets with a name
 };
 
 // "IPV4", …, "SECRET_{name}".
