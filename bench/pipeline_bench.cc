@@ -110,6 +110,29 @@ void BM_AnonymizeDenseText(benchmark::State& state) {
 }
 BENCHMARK(BM_AnonymizeDenseText)->DenseRange(0, 2)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
+// Short pastes, each with a few new values, into a session that already holds the substitutes of
+// the 10 MiB corpus and of 4 MiB of AWS key ids (about 270,000): what a run costs once the session
+// is large.
+void BM_AnonymizeShortTextInLargeSession(benchmark::State& state) {
+  warm_up();
+  tavel::Session session = std::move(tavel::create_session({}).value());
+  tavel::anonymize_text(session, {corpus(10 << 20), {}, {}}, nullptr);
+  tavel::anonymize_text(
+      session,
+      {tavel::bench::make_dense_corpus(tavel::bench::DenseInput::kAwsKeyIds, 4 << 20), {}, {}},
+      nullptr);
+  std::size_t run = 0;
+  for (auto _ : state) {
+    const std::string number = std::to_string(++run);
+    const tavel::AnonymizeRequest request{
+        "ip 10.1.2.3, password=Zq" + number + "x9Kw, mail bob" + number + "@corp.local\n", {}, {}};
+    benchmark::DoNotOptimize(tavel::anonymize_text(session, request, nullptr));
+  }
+  state.counters["session_size"] =
+      static_cast<double>(session.session_mapping.forward_table.size());
+}
+BENCHMARK(BM_AnonymizeShortTextInLargeSession)->Unit(benchmark::kMicrosecond);
+
 // The warm-up lets the allocator settle, as it has after a few runs of the application; the
 // first run on a fresh heap also pays for the pages it touches.
 BENCHMARK(BM_AnonymizeText)

@@ -74,7 +74,7 @@ std::string render_report(const AnonymizeResult& result,
   for (const auto& entity : result.entities) {
     Row& row = rows[entity_kind_label(entity.type)];
     ++row.count;
-    row.detectors.insert(entity.detector);
+    row.detectors.emplace(entity.detector);
   }
   for (const auto& [label, row] : rows) {
     out += "| " + label + " | " + std::to_string(row.count) + " | " + join(row.detectors, ", ") +

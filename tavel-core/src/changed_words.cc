@@ -123,7 +123,9 @@ template <typename Separator>
 std::vector<ChangedStretch> changed_stretches(std::string_view output,
                                               std::span<const RenderSegment> segments) {
   std::vector<ChangedStretch> stretches;
-  stretches.reserve(segments.size() / 2 + 1);  // segments mostly alternate
+  // One stretch per substitute at most.
+  stretches.reserve(static_cast<std::size_t>(std::count_if(
+      segments.begin(), segments.end(), [](const RenderSegment& s) { return s.is_substitute; })));
   for (const RenderSegment& segment : segments) {
     if (!segment.is_substitute) continue;
     const std::size_t start = segment.out_start;

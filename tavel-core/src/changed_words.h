@@ -82,7 +82,7 @@ SecretRescan plan_secret_rescan(const RenderedText& rendered,
 
 // Splits the verification of `rendered` into the stretches to search again and the matches of
 // `input_matches` (the pattern detector's, over the rendered input, in any order) kept as they
-// are. The segments must cover both texts in order, as render_substitutes gives them.
+// are. The substitutes' segments are read, in output order; copied segments may be left out.
 OutputRescan plan_output_rescan(const RenderedText& rendered,
                                 std::span<const VerifiedMatch> input_matches);
 

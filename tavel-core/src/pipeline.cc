@@ -2,8 +2,9 @@
 // enabled deterministic detectors; resolve overlaps and drop what stays in clear; add the user's
 // manual entities; let the contextual detector, if any, propose more on a provisional text;
 // resolve and filter everything once more; render the substitutes through the session mapping;
-// list the entities with UTF-16 positions and refill the reveal table; search the output again
-// for values that survived. Alerts never stop a run; only an invalid configuration fails it.
+// search the output again for values that survived; list the entities with UTF-16 positions and
+// refill the reveal table (the verification reads neither, so its alerts are the same in either
+// order). Alerts never stop a run; only an invalid configuration fails it.
 #include "tavel/pipeline.h"
 
 #include <charconv>
@@ -105,9 +106,10 @@ void reserve_reveal_table(WipedTable& reveal_table, std::span<const Candidate> c
 }
 
 // Pairs the substitute segments with the final candidates, both in order, and records each
-// entity's original in the reveal table. The entities take over the candidates' kinds.
+// entity's original in the reveal table. The entities take over the candidates' kinds and labels;
+// the candidates die on return.
 void list_entities(Session& session, std::string_view input, const RenderedText& rendered,
-                   std::vector<Candidate>&& candidates, AnonymizeResult& result) {
+                   std::vector<Candidate> candidates, AnonymizeResult& result) {
   // Both walks go forward only: candidates and segments come in text order.
   Utf16Cursor input_units(input);
   Utf16Cursor output_units(rendered.text);
@@ -118,7 +120,7 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     if (next == candidates.size()) break;
-    Candidate& candidate = candidates[next++];
+    const Candidate& candidate = candidates[next++];
     char id[kEntityIdBytes];
     const std::string_view id_text = write_entity_id(next, id);
     char later_id[kEntityIdBytes];
@@ -128,10 +130,10 @@ void list_entities(Session& session, std::string_view input, const RenderedText&
     const std::uint32_t start = output_units.position(segment.out_start);
     const std::uint32_t end = output_units.position(segment.out_end);
     // Built from its fields: a default-built entity would be written twice over.
-    result.entities.push_back(Entity{
-        std::string(id_text), std::move(candidate.kind), source_start, source_end, start, end,
-        std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
-        std::string(candidate.detector), candidate.confidence});
+    result.entities.push_back(
+        Entity{std::string(id_text), candidate.kind, source_start, source_end, start, end,
+               std::string(output.substr(segment.out_start, segment.out_end - segment.out_start)),
+               candidate.detector, candidate.confidence});
     const std::string_view original =
         slice_on_char_boundaries(input, candidate.start, candidate.end).value_or("");
     session.reveal_table.try_emplace(id_text, original);
@@ -183,18 +185,13 @@ std::vector<Candidate> final_candidates(Session& session, const AnonymizeRequest
   }
   // A resolved and filtered list is sorted by start, non-empty and without overlaps, and both
   // steps leave such a list as it is: only additions need the second round.
-  if (candidates.size() == settled) return candidates;
-  return resolve_and_filter(std::move(candidates), input, allowlist);
-}
-
-// Renders the output, lists the entities and refills the reveal table; returns the output with
-// its segments. The candidates die here, before the verification needs memory of its own.
-RenderedText render_and_list(Session& session, std::string_view input,
-                             std::vector<Candidate> candidates, AnonymizeResult& result) {
-  RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
-  clear_reveal_table(session);
-  list_entities(session, input, rendered, std::move(candidates), result);
-  return rendered;
+  if (candidates.size() != settled) {
+    candidates = resolve_and_filter(std::move(candidates), input, allowlist);
+  }
+  // Room was made for the values the allow-list then kept in clear; the list lasts until the
+  // entities are listed beside it.
+  candidates.shrink_to_fit();
+  return candidates;
 }
 
 }  // namespace
@@ -207,13 +204,18 @@ AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request
   AnonymizeResult result;
   const Allowlist allowlist = effective_allowlist(session, request);
   InputMatches input_matches;
-  RenderedText rendered = render_and_list(
-      session, request.text,
-      final_candidates(session, request, context_detector, allowlist, input_matches, result),
-      result);
-
+  std::vector<Candidate> candidates =
+      final_candidates(session, request, context_detector, allowlist, input_matches, result);
+  // Only the substitutes' segments: the verification and the entities read no other.
+  RenderedText rendered = render_substitutes(session.session_mapping, request.text, candidates,
+                                             SegmentsKept::kSubstitutes);
+  // Before the entities exist, so that the verification's memory comes and goes beside the
+  // candidates, half an entity's size; the detectors' matches go with it.
   std::vector<Alert> survivors =
       verify_rendered(rendered, input_matches, session.session_mapping, allowlist);
+  input_matches = {};
+  clear_reveal_table(session);
+  list_entities(session, request.text, rendered, std::move(candidates), result);
   result.text = std::move(rendered.text);
   if (!survivors.empty()) result.status = RunStatus::kPartial;
   result.alerts.insert(result.alerts.end(), std::make_move_iterator(survivors.begin()),

@@ -80,7 +80,9 @@ std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::Has
 
 // Room for every value to be new, so the tables never rebuild their index while they grow. Their
 // texts are reserved at twice the values' bytes (the original and a substitute of about its
-// length); longer substitutes make the texts grow.
+// length); longer substitutes make the texts grow. What is left over once the values are rendered
+// goes back (give_back_spare_room): repeated values, which are most of a log's, take none of it,
+// and the session keeps its tables long after the run.
 void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> candidates) {
   std::size_t value_bytes = 0;
   for (const Candidate& candidate : candidates) value_bytes += candidate.end - candidate.start;
@@ -90,28 +92,38 @@ void reserve_for_new_values(SessionMapping& mapping, std::span<const Candidate> 
   reverse.reserve(reverse.size() + candidates.size(), reverse.text_bytes() + 2 * value_bytes);
 }
 
-void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end,
+// What the reservation left over in the tables, where it is worth a copy (the old blocks wiped).
+void give_back_spare_room(SessionMapping& mapping) {
+  mapping.forward_table.give_back_spare_room();
+  mapping.reverse_table.give_back_spare_room();
+}
+
+void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end, SegmentsKept kept,
                   RenderedText& rendered) {
   const std::uint64_t out_start = rendered.text.size();
   rendered.text.append(text.substr(start, end - start));
-  rendered.segments.push_back({start, end, out_start, rendered.text.size(), false});
+  if (kept == SegmentsKept::kAll) {
+    rendered.segments.push_back({start, end, out_start, rendered.text.size(), false});
+  }
 }
 
 }  // namespace
 
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
-                                std::span<const Candidate> candidates) {
+                                std::span<const Candidate> candidates, SegmentsKept kept) {
   SubstitutesInText in_text(text, candidates, mapping);
-  return render_substitutes(mapping, text, candidates,
-                            [&](std::string_view substitute) { return in_text.holds(substitute); });
+  return render_substitutes(
+      mapping, text, candidates,
+      [&](std::string_view substitute) { return in_text.holds(substitute); }, kept);
 }
 
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates,
-                                const StandsInText& stands_in_text) {
+                                const StandsInText& stands_in_text, SegmentsKept kept) {
   RenderedText rendered;
   rendered.text.reserve(text.size());
-  rendered.segments.reserve(2 * candidates.size() + 1);
+  rendered.segments.reserve(kept == SegmentsKept::kAll ? 2 * candidates.size() + 1
+                                                       : candidates.size());
   reserve_for_new_values(mapping, candidates);
   // The forward keys of the next values, each hashed and its part of the index loading while the
   // values before it are rendered: the loads overlap instead of stalling one after another.
@@ -133,7 +145,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     const Candidate& candidate = candidates[i];
     assert(candidate.start >= position && candidate.start <= candidate.end &&
            candidate.end <= text.size());
-    if (candidate.start > position) copy_stretch(text, position, candidate.start, rendered);
+    if (candidate.start > position) copy_stretch(text, position, candidate.start, kept, rendered);
     const std::string_view value = value_of(text, candidate);
     const std::uint64_t out_start = rendered.text.size();
     rendered.text.append(substitute_for(mapping, *pending[i % kLookahead].key, candidate.kind,
@@ -144,7 +156,8 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     // This value's key is spent: its place takes a later one.
     if (i + kLookahead < candidates.size()) prepare(i + kLookahead);
   }
-  if (position < text.size()) copy_stretch(text, position, text.size(), rendered);
+  if (position < text.size()) copy_stretch(text, position, text.size(), kept, rendered);
+  give_back_spare_room(mapping);
   return rendered;
 }
 

@@ -29,9 +29,14 @@ struct RenderSegment {
 
 struct RenderedText {
   std::string text;
-  // In output order, covering input and output without gaps or overlaps.
+  // In output order, covering input and output without gaps or overlaps, unless only the
+  // substitutes' segments were asked for.
   std::vector<RenderSegment> segments;
 };
+
+// Which segments a rendering lists: all, or only the substitutes' (enough for a caller that reads
+// the copied stretches from the two texts themselves; half as many records on a dense text).
+enum class SegmentsKept : std::uint8_t { kAll, kSubstitutes };
 
 // Precondition: candidates sorted by start, not overlapping, within the text and on character
 // boundaries (what overlap resolution and filtering hand over). Never fails. Adds forward and
@@ -45,7 +50,8 @@ struct RenderedText {
 // value itself: restore would turn that piece of the text into the value. Such a value, too, gets
 // a fresh placeholder of its kind (one that does not stand in the text either).
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
-                                std::span<const Candidate> candidates);
+                                std::span<const Candidate> candidates,
+                                SegmentsKept kept = SegmentsKept::kAll);
 
 // Tells whether a substitute stands in the rendered text.
 using StandsInText = std::function<bool(std::string_view substitute)>;
@@ -54,6 +60,7 @@ using StandsInText = std::function<bool(std::string_view substitute)>;
 // answers no renders as if no substitute ever stood in the text.
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates,
-                                const StandsInText& stands_in_text);
+                                const StandsInText& stands_in_text,
+                                SegmentsKept kept = SegmentsKept::kAll);
 
 }  // namespace tavel

@@ -243,13 +243,12 @@ void SubstitutesInText::note_candidates() {
     phone_values_ += kind.tag == KindTag::kPhone;
     bool& seen = kinds_[static_cast<std::size_t>(kind.index())];
     if (kind.is_secret()) {
-      if (std::find(secret_names.begin(), secret_names.end(), kind.secret_name) !=
-          secret_names.end()) {
+      const std::string_view name = kind.secret_name();
+      if (std::find(secret_names.begin(), secret_names.end(), name) != secret_names.end()) {
         continue;
       }
-      secret_names.push_back(kind.secret_name);
-      angle_in_label_ =
-          angle_in_label_ || kind.secret_name.find_first_of("<>") != std::string::npos;
+      secret_names.push_back(name);
+      angle_in_label_ = angle_in_label_ || name.find_first_of("<>") != std::string_view::npos;
     } else if (seen) {
       continue;
     }

@@ -1,6 +1,8 @@
 #include "tavel/types.h"
 
 #include <array>
+#include <mutex>
+#include <set>
 
 #include "tavel/text.h"
 
@@ -18,9 +20,24 @@ constexpr std::string_view kSecretPrefix = "SECRET_";
 
 }  // namespace
 
+EntityKind EntityKind::secret(std::string_view name) {
+  static std::mutex mutex;
+  // Never destroyed, and its nodes never move: kinds in other static records stay valid to the
+  // very end.
+  static auto* const names = new std::set<std::string, std::less<>>();
+  EntityKind kind(KindTag::kSecret);
+  // No name is the empty name, as for the bare tag.
+  if (name.empty()) return kind;
+  const std::lock_guard lock(mutex);
+  auto found = names->find(name);
+  if (found == names->end()) found = names->emplace(name).first;
+  kind.secret_name_ = &*found;
+  return kind;
+}
+
 void write_entity_kind_label(const EntityKind& kind, std::string& sink) {
   sink += kLabels[kind.index()];
-  if (kind.is_secret()) sink += kind.secret_name;
+  if (kind.is_secret()) sink += kind.secret_name();
 }
 
 std::string entity_kind_label(const EntityKind& kind) {

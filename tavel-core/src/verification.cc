@@ -146,9 +146,15 @@ void count_secrets(const RenderedText& rendered,
 }  // namespace
 
 std::vector<VerifiedMatch> verified_pattern_matches(std::span<const Candidate> candidates) {
+  const auto verified = [](const Candidate& candidate) {
+    return is_verified_pattern_kind(candidate.kind.tag);
+  };
+  // Kept until the verification, beside the run's largest lists: no room to spare.
   std::vector<VerifiedMatch> matches;
+  matches.reserve(
+      static_cast<std::size_t>(std::count_if(candidates.begin(), candidates.end(), verified)));
   for (const Candidate& candidate : candidates) {
-    if (is_verified_pattern_kind(candidate.kind.tag)) {
+    if (verified(candidate)) {
       matches.push_back({candidate.start, candidate.end, candidate.kind.tag,
                          is_run_local_pattern(candidate.detector)});
     }
@@ -161,7 +167,9 @@ std::vector<InputSecret> verified_secret_matches(std::span<const Candidate> cand
   const std::vector<bool> local = word_local_rules(rules);
   std::vector<std::string_view> labels;
   for (const SecretRule& rule : rules.rules) labels.push_back(rule.label);
+  // Most rules are word-local: room for every candidate wastes little, growth would waste more.
   std::vector<InputSecret> matches;
+  matches.reserve(candidates.size());
   for (const Candidate& candidate : candidates) {
     const auto label = std::find(labels.begin(), labels.end(), candidate.detector);
     if (label == labels.end()) continue;

@@ -25,6 +25,10 @@ namespace {
 constexpr std::size_t kMaxEntries = std::size_t{1} << 31;
 constexpr std::size_t kFirstArenaBytes = 256;
 constexpr std::size_t kFirstSlots = 8;
+// Room to spare is given back when it is more than this share of what is held (1/8), and a
+// reservation that grows a block grows it by at least that much: a run that adds a little to a
+// large table then copies it only once in many runs, and what it leaves is not given back.
+constexpr std::size_t kSpareShare = 8;
 
 // The most entries an index of `slots` slots holds.
 std::size_t entries_held(std::size_t slots) { return slots / 8 * 7; }
@@ -56,7 +60,16 @@ WipedArena& WipedArena::operator=(WipedArena&& other) noexcept {
 WipedArena::~WipedArena() { clear(); }
 
 void WipedArena::reserve(std::size_t bytes) {
-  if (bytes > capacity_) reallocate(bytes, {});
+  if (bytes > capacity_) reallocate(std::max(bytes, size_ + size_ / kSpareShare), {});
+}
+
+void WipedArena::give_back_spare_room() {
+  if (capacity_ - size_ <= size_ / kSpareShare) return;
+  if (size_ == 0) {
+    clear();
+  } else {
+    reallocate(size_, {});
+  }
 }
 
 void WipedArena::append(std::span<const std::string_view> texts) {
@@ -103,8 +116,18 @@ void WipedArena::clear() noexcept {
 template <typename Entry>
 void BasicWipedTable<Entry>::reserve(std::size_t entries, std::size_t text_bytes) {
   fit_index(entries);
-  records_.reserve(entries);
+  if (entries > records_.capacity()) {
+    records_.reserve(std::max(entries, records_.size() + records_.size() / kSpareShare));
+  }
   arena_.reserve(text_bytes);
+}
+
+template <typename Entry>
+void BasicWipedTable<Entry>::give_back_spare_room() {
+  arena_.give_back_spare_room();
+  if (records_.capacity() - records_.size() > records_.size() / kSpareShare) {
+    records_.shrink_to_fit();
+  }
 }
 
 template <typename Entry>

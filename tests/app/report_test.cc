@@ -5,10 +5,10 @@
 namespace tavel {
 namespace {
 
-Entity entity(EntityKind kind, std::string detector) {
+Entity entity(EntityKind kind, std::string_view detector) {
   Entity e;
   e.type = std::move(kind);
-  e.detector = std::move(detector);
+  e.detector = detector;
   return e;
 }
 

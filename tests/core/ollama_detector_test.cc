@@ -7,6 +7,8 @@
 
 #include "fake_model_server.h"
 #include "printers.h"
+#include "tavel/pipeline.h"
+#include "tavel/session.h"
 #include "test_network.h"
 
 namespace tavel {
@@ -98,6 +100,20 @@ TEST(SystemPrompt, IsTheFrenchTextByteForByte) {
 }
 
 TEST_F(OllamaDetectorTest, NameIsTheLabelOfItsCandidates) { EXPECT_EQ(detector().name(), kLabel); }
+
+// A run's entities view their detector's label, which outlives the detector itself.
+TEST_F(OllamaDetectorTest, EntitiesKeepTheirLabelOnceTheDetectorIsGone) {
+  answer({chat_reply(R"({"entities":[{"value":"Orion","type":"PROJECT"}]})")});
+  Session session = std::move(create_session(default_config()).value());
+  AnonymizeResult result;
+  {
+    OllamaDetector gone = detector();
+    result = anonymize_text(session, {"Orion est en retard", {}, {}}, &gone);
+  }
+  ASSERT_EQ(result.entities.size(), 1u);
+  EXPECT_EQ(result.entities[0].detector, kLabel);
+  EXPECT_EQ(result.text, "<PROJECT_1> est en retard");
+}
 
 TEST_F(OllamaDetectorTest, SendsTheChatRequestByteForByte) {
   answer({chat_reply(R"({"entities":[]})")});
@@ -221,8 +237,7 @@ TEST_F(OllamaDetectorTest, FailedExchangesEndTheWindowWithoutRetry) {
       {reply(404, "404 page not found"), chat_url() + ": status code 404"},
       {reply(500, "{}"), chat_url() + ": status code 500"},
       {stall_head(chat_reply("{}")), chat_url() + ": timed out reading response"},
-      {stall_body_after(chat_reply("{}"), 4),
-       unreadable + "timed out reading response"},
+      {stall_body_after(chat_reply("{}"), 4), unreadable + "timed out reading response"},
       {reply(200, R"({"model":"x"})"),
        unreadable + "Failed to read JSON: missing field `message` at line 1 column 13"},
       {reply(200, R"({"message":{"content":"{}"},"message":{}})"),

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "detectors/registry.h"
+#include "overlaps.h"
+#include "render.h"
 #include "tavel/session.h"
 #include "tavel/text.h"
+#include "verification.h"
 
 namespace tavel {
 namespace {
@@ -78,7 +84,7 @@ std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& re
     EXPECT_EQ(out.substr(e.start, e.end - e.start), utf16(e.substitute)) << e.id;
     const std::u16string_view original =
         std::u16string_view(in).substr(e.source_start, e.source_end - e.source_start);
-    list.push_back({entity_kind_label(e.type), utf8(original), e.detector});
+    list.push_back({entity_kind_label(e.type), utf8(original), std::string(e.detector)});
   }
   return list;
 }
@@ -383,6 +389,181 @@ TEST(AnonymizeText, OwnSubstitutesAndAllowedValuesAreNoSurvivors) {
     const AnonymizeResult result = run(session, c.text, {}, {"SK_LIVE_FAKEFAKE0EXAMPLEFAKEFAKE"});
     EXPECT_TRUE(result.alerts.empty()) << c.name << ": " << result.alerts[0].message;
     EXPECT_EQ(result.status, RunStatus::kComplete) << c.name;
+  }
+}
+
+// The run as its plain steps, one after the other as they are described: the enabled
+// deterministic detectors, resolution and filtering, the manual entities, resolution and filtering
+// once more, a rendering with every segment, the entities from its substitute segments with
+// positions read in whole UTF-16 tables, and the verification searching the whole output.
+AnonymizeResult plain_run(Session& session, const AnonymizeRequest& request) {
+  const std::string_view input = request.text;
+  AnonymizeResult result;
+  Allowlist allowlist = session.config.allowlist;
+  for (const std::string& value : session.excluded_values) {
+    allowlist.exact.insert(unicode_lower(value));
+  }
+  for (const std::string& value : request.exclusions) allowlist.exact.insert(unicode_lower(value));
+  std::vector<Candidate> candidates;
+  for (const DeterministicDetector& detector : deterministic_detectors()) {
+    if (!detector.enabled(session.config)) continue;
+    result.stats.detectors.emplace_back(detector.name());
+    detector.detect(session.config, input, candidates);
+  }
+  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  for (const ManualEntity& entity : request.manual_entities) {
+    if (entity.value.empty()) continue;
+    for (std::size_t at = input.find(entity.value); at != std::string_view::npos;
+         at = input.find(entity.value, at + entity.value.size())) {
+      candidates.push_back({"manual", entity.type, at, at + entity.value.size(), 1.0f});
+    }
+  }
+  candidates = filter_candidates(resolve_overlaps(std::move(candidates)), input, allowlist);
+  const RenderedText rendered = render_substitutes(session.session_mapping, input, candidates);
+  clear_reveal_table(session);
+  const std::vector<std::uint32_t> in = utf16_offsets(input);
+  const std::vector<std::uint32_t> out = utf16_offsets(rendered.text);
+  std::size_t next = 0;
+  for (const RenderSegment& segment : rendered.segments) {
+    if (!segment.is_substitute) continue;
+    const Candidate& c = candidates.at(next++);
+    const std::string id = "e" + std::to_string(next);
+    result.entities.push_back(
+        {id, c.kind, in[c.start], in[c.end], out[segment.out_start], out[segment.out_end],
+         rendered.text.substr(segment.out_start, segment.out_end - segment.out_start), c.detector,
+         c.confidence});
+    session.reveal_table.try_emplace(id,
+                                     slice_on_char_boundaries(input, c.start, c.end).value_or(""));
+  }
+  result.alerts = verify_output(rendered.text, session.session_mapping, allowlist);
+  result.status = result.alerts.empty() ? RunStatus::kComplete : RunStatus::kPartial;
+  result.text = rendered.text;
+  return result;
+}
+
+void expect_same_run(const AnonymizeResult& run, const AnonymizeResult& plain) {
+  ASSERT_EQ(run.text, plain.text);
+  ASSERT_EQ(run.entities.size(), plain.entities.size());
+  for (std::size_t i = 0; i < run.entities.size(); ++i) {
+    const Entity& a = run.entities[i];
+    const Entity& b = plain.entities[i];
+    SCOPED_TRACE(b.id);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.source_start, b.source_start);
+    EXPECT_EQ(a.source_end, b.source_end);
+    EXPECT_EQ(a.start, b.start);
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(a.substitute, b.substitute);
+    EXPECT_EQ(a.detector, b.detector);
+    EXPECT_EQ(a.confidence, b.confidence);
+  }
+  EXPECT_EQ(run.alerts, plain.alerts);
+  EXPECT_EQ(run.status, plain.status);
+  EXPECT_EQ(run.stats.detectors, plain.stats.detectors);
+}
+
+std::map<std::string, std::string> reveal_entries(const Session& session) {
+  std::map<std::string, std::string> entries;
+  for (const WipedEntry entry : session.reveal_table) entries.emplace(entry.first, entry.second);
+  return entries;
+}
+
+std::map<std::string, std::string> reverse_entries(const Session& session) {
+  std::map<std::string, std::string> entries;
+  for (const WipedEntry entry : session.session_mapping.reverse_table) {
+    entries.emplace(entry.first, entry.second);
+  }
+  return entries;
+}
+
+// Pieces of dense technical text: values of every kind (some allowed, some long enough to need
+// the heap, secrets with their own kind names), characters that count two UTF-16 units, and the
+// separators that join or split values.
+std::string random_piece(std::mt19937& random) {
+  static const std::vector<std::string_view> kPieces = {"10.1.2.3",
+                                                        "10.1.2.4",
+                                                        "127.0.0.1",
+                                                        "192.0.2.10",
+                                                        "2a01:e0a:1:2::5",
+                                                        "10.0.0.0/8",
+                                                        "bob@corp.local",
+                                                        "contact@example.com",
+                                                        "srv-web01.corp.fr",
+                                                        "00:1a:2b:3c:4d:5e",
+                                                        "123e4567-e89b-12d3-a456-426614174000",
+                                                        "06 12 34 56 78",
+                                                        "/home/alice/x",
+                                                        "https://u:p@intranet.corp.fr:8443/x",
+                                                        "Zx9Qw3Er7Ty1Ui5Op2As6Df4Gh8Jk0L",
+                                                        "ghp_abcdefghijklmnopqrstuvwxyz0123456789",
+                                                        "xoxb-123456789012-abcdefABCDEF",
+                                                        "<PERSON_1>",
+                                                        "😀",
+                                                        "é",
+                                                        " ",
+                                                        "\t",
+                                                        "\n",
+                                                        "=",
+                                                        ":",
+                                                        ".",
+                                                        "/",
+                                                        "Orion",
+                                                        "mot"};
+  static const std::string_view kKeyChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  static const std::string_view kPasswordChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  switch (random() % 6) {
+    case 0: {
+      std::string key = "AKIA";
+      for (int i = 0; i < 16; ++i) key += kKeyChars[random() % kKeyChars.size()];
+      return key + " ";
+    }
+    case 1: {
+      std::string line = "password=";
+      for (int i = 0; i < 12; ++i) line += kPasswordChars[random() % kPasswordChars.size()];
+      return line + "\n";
+    }
+    default:
+      return std::string(kPieces[random() % kPieces.size()]);
+  }
+}
+
+// Dense texts, run after run in one session, give what the plain steps give: the same output,
+// entities, alerts and reveal table, and the same session tables.
+TEST(AnonymizeText, MatchesThePlainStepsOnRandomDenseTexts) {
+  std::mt19937 random(20261215);
+  for (int session_round = 0; session_round < 40; ++session_round) {
+    TavelConfig config;
+    // Without the pattern detector, its kinds survive in the output.
+    config.deterministic.patterns = session_round % 4 != 3;
+    config.allowlist.allow_documentation_ranges = session_round % 3 != 2;
+    Session session = new_session(config);
+    Session plain_session = new_session(config);
+    for (int run_round = 0; run_round < 8; ++run_round) {
+      AnonymizeRequest request;
+      const int pieces = static_cast<int>(random() % 120);
+      for (int i = 0; i < pieces; ++i) request.text += random_piece(random);
+      if (random() % 3 == 0 && !request.text.empty()) {
+        const std::size_t at = random() % request.text.size();
+        request.manual_entities.push_back(
+            {request.text.substr(at, 1 + random() % 12),
+             random() % 2 == 0 ? EntityKind(KindTag::kProject) : EntityKind::secret("MANUAL")});
+      }
+      if (random() % 4 == 0) request.exclusions.push_back("BOB@CORP.LOCAL");
+      SCOPED_TRACE(request.text);
+      expect_same_run(anonymize_text(session, request, nullptr), plain_run(plain_session, request));
+      EXPECT_EQ(reveal_entries(session), reveal_entries(plain_session));
+      EXPECT_EQ(reverse_entries(session), reverse_entries(plain_session));
+      EXPECT_EQ(session.session_mapping.forward_table.size(),
+                plain_session.session_mapping.forward_table.size());
+      // Each table has its own hash seed: compared in key order.
+      const auto& counters = session.session_mapping.counters;
+      const auto& plain_counters = plain_session.session_mapping.counters;
+      EXPECT_EQ(std::map(counters.begin(), counters.end()),
+                std::map(plain_counters.begin(), plain_counters.end()));
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 

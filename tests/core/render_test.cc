@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +62,52 @@ TEST(RenderSubstitutes, SegmentsCoverBothTexts) {
   EXPECT_EQ(rendered.segments,
             (std::vector<RenderSegment>{
                 {0, 3, 0, 10, true}, {3, 8, 10, 15, false}, {8, 14, 15, 25, true}}));
+}
+
+// Listing only the substitutes' segments changes nothing else: the same text, those segments of
+// the full rendering, the same tables and counters, run after run.
+TEST(RenderSubstitutes, SubstituteSegmentsAloneAreThoseOfTheFullRendering) {
+  const std::vector<Value> pool = {{"10.1.2.3", KindTag::kIpv4},
+                                   {"2a01:e0a:1:2::5", KindTag::kIpv6},
+                                   {"bob@corp.local", KindTag::kEmail},
+                                   {"AA:BB:CC:DD:EE:FF", KindTag::kMac},
+                                   {"06 12 34 56 78", KindTag::kPhone},
+                                   {"hunter2", KindTag::kPassword},
+                                   {"AKIAFAKE", EntityKind::secret("AWS")},
+                                   {"<PERSON_1>", KindTag::kPerson},
+                                   {"corp.fr", KindTag::kDomain},
+                                   {"😀é", KindTag::kProject}};
+  const std::vector<std::string_view> separators = {"", " ", "\n", "é", ", "};
+  std::mt19937 random(20261215);
+  SessionMapping full_mapping;
+  SessionMapping kept_mapping;
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    std::vector<Candidate> candidates;
+    for (std::size_t n = random() % 30; n > 0; --n) {
+      text += separators[random() % separators.size()];
+      const Value& value = pool[random() % pool.size()];
+      if (random() % 4 != 0) {
+        candidates.push_back(
+            {"manual", value.kind, text.size(), text.size() + value.text.size(), 1});
+      }
+      text += value.text;
+    }
+    const RenderedText full = render_substitutes(full_mapping, text, candidates);
+    const RenderedText kept =
+        render_substitutes(kept_mapping, text, candidates, SegmentsKept::kSubstitutes);
+    std::vector<RenderSegment> substitutes;
+    std::copy_if(full.segments.begin(), full.segments.end(), std::back_inserter(substitutes),
+                 [](const RenderSegment& segment) { return segment.is_substitute; });
+    ASSERT_EQ(kept.text, full.text) << text;
+    ASSERT_EQ(kept.segments, substitutes) << text;
+    // Each table has its own hash seed: compared in key order.
+    ASSERT_EQ(std::map(kept_mapping.counters.begin(), kept_mapping.counters.end()),
+              std::map(full_mapping.counters.begin(), full_mapping.counters.end()))
+        << text;
+    ASSERT_EQ(kept_mapping.reverse_table.size(), full_mapping.reverse_table.size()) << text;
+    ASSERT_EQ(kept_mapping.forward_table.size(), full_mapping.forward_table.size()) << text;
+  }
 }
 
 TEST(RenderSubstitutes, RenderingTwiceChangesNothing) {

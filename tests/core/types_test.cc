@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tavel {
 namespace {
 
@@ -48,6 +50,28 @@ TEST(EntityKindOrder, ByIndexThenSecretName) {
   EXPECT_EQ(EntityKind::secret("A"), EntityKind::secret("A"));
   EXPECT_NE(EntityKind::secret("A"), EntityKind::secret("a"));
   EXPECT_EQ(EntityKind(KindTag::kIpv4), EntityKind(KindTag::kIpv4));
+}
+
+// A kind keeps the process's own copy of its secret name: the text it was made or parsed from may
+// go at once (a long name lives on the heap, where a stale view would be caught).
+TEST(EntityKind, SecretNamesOutliveTheTextsTheyCameFrom) {
+  const std::string name(40, 'N');
+  EntityKind made;
+  EntityKind parsed;
+  {
+    std::string source = name;
+    made = EntityKind::secret(source);
+    std::string label = "secret_" + std::string(40, 'n');
+    parsed = parse_entity_kind(label).value();
+    source.assign(40, 'x');
+    label.assign(47, 'x');
+  }
+  EXPECT_EQ(made.secret_name(), name);
+  EXPECT_EQ(parsed.secret_name(), name);
+  EXPECT_EQ(made, parsed);
+  EXPECT_EQ(entity_kind_label(parsed), "SECRET_" + name);
+  EXPECT_EQ(EntityKind(KindTag::kPassword).secret_name(), "");
+  EXPECT_EQ(EntityKind::secret(""), EntityKind(KindTag::kSecret));
 }
 
 TEST(CoreErrorText, FrenchTextsCodesAndDiagnostics) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -50,8 +52,16 @@ void expect_same_alerts(const RenderedText& rendered, std::string_view input,
   if (taken != Taken::kPatterns) {
     matches.secrets = verified_secret_matches(detect_secrets(rules, input).candidates, rules);
   }
-  EXPECT_EQ(messages(verify_rendered(rendered, matches, mapping, allowlist, rules)),
-            messages(verify_output(rendered.text, mapping, allowlist, rules)));
+  const std::vector<std::string> whole_search =
+      messages(verify_output(rendered.text, mapping, allowlist, rules));
+  EXPECT_EQ(messages(verify_rendered(rendered, matches, mapping, allowlist, rules)), whole_search);
+  // As the run renders its output: the substitutes' segments alone.
+  RenderedText substitutes_only{rendered.text, {}};
+  std::copy_if(rendered.segments.begin(), rendered.segments.end(),
+               std::back_inserter(substitutes_only.segments),
+               [](const RenderSegment& segment) { return segment.is_substitute; });
+  EXPECT_EQ(messages(verify_rendered(substitutes_only, matches, mapping, allowlist, rules)),
+            whole_search);
 }
 
 // Fragments shaped to stretch the word test: values of every verified kind and their pieces, URL

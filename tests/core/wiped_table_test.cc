@@ -166,6 +166,53 @@ TEST(WipedTable, AddsTextsThatViewTheTableItself) {
   }
 }
 
+// Giving back the reserved room keeps every entry, and the table grows again from there.
+TEST(WipedTable, GivingBackSpareRoomKeepsEveryEntry) {
+  WipedTable table;
+  ForwardTable forward;
+  std::map<std::string, std::string> expected;
+  std::map<ForwardKey, std::string> expected_forward;
+  for (int round = 0; round < 4; ++round) {
+    table.reserve(table.size() + 500, table.text_bytes() + 500 * 40);
+    forward.reserve(forward.size() + 500, forward.text_bytes() + 500 * 40);
+    for (int i = 0; i < 300; ++i) {
+      const std::string key = std::to_string(round) + " key " + std::to_string(i * 7 % 250);
+      const std::string value = "value " + std::to_string(i);
+      table.try_emplace(key, value);
+      expected.emplace(key, value);
+      forward.try_emplace("LABEL", key, value);
+      expected_forward.emplace(ForwardKey("LABEL", key), value);
+    }
+    const std::size_t bytes = table.text_bytes();
+    table.give_back_spare_room();
+    forward.give_back_spare_room();
+    EXPECT_EQ(table.text_bytes(), bytes);
+    EXPECT_EQ(contents(table), expected);
+    EXPECT_EQ(contents(forward), expected_forward);
+    EXPECT_EQ(table.find(std::to_string(round) + " key 7")->second, "value 1");
+  }
+  WipedTable empty;
+  empty.reserve(10, 100);
+  empty.give_back_spare_room();
+  EXPECT_TRUE(empty.empty());
+  EXPECT_TRUE(empty.try_emplace("e1", "alice").second);
+  EXPECT_EQ(empty.find("e1")->second, "alice");
+}
+
+// Spare room is given back only where it is worth the copy: more than an eighth of the texts.
+TEST(WipedTable, LittleSpareRoomIsKeptInPlace) {
+  for (const std::size_t spare : {80, 100}) {
+    WipedTable table;
+    table.reserve(100, 690 + spare);
+    for (int i = 0; i < 100; ++i) table.try_emplace("key " + std::to_string(i), "v");
+    ASSERT_EQ(table.text_bytes(), 690u);  // 690 / 8 = 86
+    const char* first = table.find("key 0")->second.data();
+    table.give_back_spare_room();
+    EXPECT_EQ(table.find("key 0")->second.data() == first, spare < 86) << spare;
+    EXPECT_EQ(table.find("key 99")->second, "v");
+  }
+}
+
 TEST(WipedTable, ClearAndMoveLeaveEmptyUsableTables) {
   WipedTable table;
   table.try_emplace("e1", "alice");

@@ -177,6 +177,13 @@ const TableReleasePath kTableReleasePaths[] = {
        table->clear();
        forward->clear();
      }},
+    {"spare room given back",
+     [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
+       table->reserve(100, 4096);
+       table->give_back_spare_room();
+       forward->reserve(100, 4096);
+       forward->give_back_spare_room();
+     }},
     {"moved over by a table with entries",
      [](std::optional<WipedTable>& table, std::optional<ForwardTable>& forward) {
        WipedTable other_table;

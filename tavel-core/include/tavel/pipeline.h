@@ -26,6 +26,11 @@ struct AnonymizeRequest {
 };
 
 // One substitution of a run. Positions are UTF-16 code units (what the page indexes).
+//
+// `detector` views the winning candidate's label rather than copying it: every label is a static
+// name, a label of the loaded rule set or the contextual detector's, and all of them last until the
+// process ends (see Candidate), so the view outlives the result. A dense paste yields an entity
+// every 20 bytes, and most labels are too long for a string's own buffer.
 struct Entity {
   std::string id;  // "e1", "e2", … counted from 1 in each run
   EntityKind type;
@@ -34,7 +39,7 @@ struct Entity {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
   std::string substitute;
-  std::string detector;
+  std::string_view detector;
   float confidence = 0.0f;
 };
 
@@ -66,8 +71,8 @@ class ContextDetector {
   virtual ~ContextDetector() = default;
   // The detector's name, also the label of its candidates ("ollama:{model}").
   virtual std::string name() const = 0;
-  // Candidate offsets are byte offsets into `text`; their labels must view text that lives as long
-  // as the detector (the engine borrows it for a whole run). Failures come back as alerts and a
+  // Candidate offsets are byte offsets into `text`; their labels must view text that lives until
+  // the process ends, since the run's entities view them too. Failures come back as alerts and a
   // status.
   virtual DetectorOutput detect(std::string_view text) = 0;
 };

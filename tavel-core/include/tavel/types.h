@@ -39,31 +39,40 @@ inline constexpr int kKindCount = 19;
 
 // A kind; a Secret carries the upper-case name its rule gives. Equality: same index and, for
 // secrets, byte-equal names. Order: by index, secrets by the byte order of their names.
+//
+// A secret's name is interned: the kind holds a pointer to the one copy of that name the process
+// keeps until it ends, so a kind is two words that copy and compare without touching the name.
+// Candidates and entities, a dense paste's largest records, each carry a kind. The names come
+// from the rule file, the settings, the page's manual entities and the model's proposals; each
+// distinct one is kept once.
 struct EntityKind {
   KindTag tag = KindTag::kIpv4;
-  std::string secret_name;  // only meaningful when tag == kSecret
 
   EntityKind() = default;
   EntityKind(KindTag t) : tag(t) {}  // NOLINT: a plain tag is a kind
-  static EntityKind secret(std::string name) {
-    EntityKind kind(KindTag::kSecret);
-    kind.secret_name = std::move(name);
-    return kind;
-  }
+  static EntityKind secret(std::string_view name);
 
   int index() const { return static_cast<int>(tag); }
   bool is_secret() const { return tag == KindTag::kSecret; }
+  // Empty unless the kind is a secret.
+  std::string_view secret_name() const {
+    return secret_name_ == nullptr ? std::string_view() : std::string_view(*secret_name_);
+  }
 
+  // One interned copy per name, so equal names are the same pointer.
   friend bool operator==(const EntityKind& a, const EntityKind& b) {
-    return a.tag == b.tag && (a.tag != KindTag::kSecret || a.secret_name == b.secret_name);
+    return a.tag == b.tag && a.secret_name_ == b.secret_name_;
   }
   friend std::strong_ordering operator<=>(const EntityKind& a, const EntityKind& b) {
     if (a.tag != b.tag) return a.index() <=> b.index();
-    if (a.tag != KindTag::kSecret) return std::strong_ordering::equal;
-    int c = a.secret_name.compare(b.secret_name);
+    if (a.secret_name_ == b.secret_name_) return std::strong_ordering::equal;
+    int c = a.secret_name().compare(b.secret_name());
     return c < 0 ? std::strong_ordering::less
                  : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
   }
+
+ private:
+  const std::string* secret_name_ = nullptr;  // interned; set only for secrets with a name
 };
 
 // "IPV4", …, "SECRET_{name}".
@@ -75,10 +84,10 @@ void write_entity_kind_label(const EntityKind& kind, std::string& sink);
 Result<EntityKind, std::string> parse_entity_kind(std::string_view text);
 
 // One proposed span. Offsets are byte offsets into the text the detector was given, half-open.
-// The label views text its detector keeps for at least the whole run (a static name, the loaded
-// rule set, the contextual detector's own member), so it is never copied; a candidate moves
-// without allocating, and copies without allocating unless its kind is a secret whose name is too
-// long for the string's own buffer.
+// The label views text that lasts until the process ends (a static name, the shared rule set, the
+// contextual detector's label, kept process-wide), so it is never copied, and the entities of a run
+// view it as well. With its kind interned, a candidate is a plain record that copies without
+// allocating.
 struct Candidate {
   std::string_view detector;
   EntityKind kind;

@@ -6,16 +6,16 @@
 // record of where its texts start, and lookups go through an open-addressing index. Adding an entry
 // therefore allocates nothing once the table is reserved, and a whole table is three blocks. The
 // arena is wiped before any of its memory is released: when it grows (the old block), on clear,
-// on destruction and when another table is moved over this one. The records and the index hold no
-// text, only offsets and hash bits.
+// on destruction, when the table gives back its spare room and when another table is moved over
+// this one. The records and the index hold no text, only offsets and hash bits.
 //
 // Keys are hashed with the table's own SeededHash (see seeded_hash.h), so outside input cannot
 // crowd one stretch of the index. The index keeps 32 bits of each key's hash, enough to place the
 // entry again, so growing the index reads no text.
 //
 // Entries are only ever added, never changed or removed one by one; `clear` drops them all. The
-// views a table hands out (entries, found values) stay valid until its next insertion, reserve or
-// clear. Iteration visits the entries in the order they were added.
+// views a table hands out (entries, found values) stay valid until its next insertion, reserve,
+// give_back_spare_room or clear. Iteration visits the entries in the order they were added.
 //
 // Movable, not copyable: a table is the one holder of its texts. Not thread-safe.
 #pragma once
@@ -47,8 +47,13 @@ class WipedArena {
 
   // Bytes written so far.
   std::size_t size() const noexcept { return size_; }
-  // Room for `bytes` bytes in all, so that appending up to there moves nothing.
+  // Room for `bytes` bytes in all, so that appending up to there moves nothing. A block that
+  // grows grows by an eighth of what it holds at least.
   void reserve(std::size_t bytes);
+  // Moves the bytes to a block of their exact size, wiping the old one, when the room to spare is
+  // more than an eighth of them (see BasicWipedTable::give_back_spare_room). Throws
+  // std::bad_alloc, leaving the arena as it was.
+  void give_back_spare_room();
   // Appends the texts back to back. The texts may lie in this arena themselves. Throws
   // std::bad_alloc, leaving the arena as it was.
   void append(std::span<const std::string_view> texts);
@@ -124,8 +129,14 @@ class BasicWipedTable {
   std::size_t text_bytes() const noexcept { return arena_.size(); }
 
   // Room for `entries` entries and `text_bytes` bytes of text in all, so that adding up to there
-  // rebuilds no index and moves no record; text beyond `text_bytes` still fits, by growth.
+  // rebuilds no index and moves no record; text beyond `text_bytes` still fits, by growth. The
+  // texts and records that must move get an eighth more room than they hold at least.
   void reserve(std::size_t entries, std::size_t text_bytes = 0);
+  // Gives back the room reserved beyond the entries held, where it is more than an eighth of what
+  // they take: the texts move to a block of their exact size (the old one wiped), the records to
+  // a vector of their count; the index stays. The copy then costs at most eight times the memory
+  // it frees, and a large table that a run adds little to is not copied for it.
+  void give_back_spare_room();
   // Drops every entry, wipes the texts and releases the memory.
   void clear() noexcept;
 
