@@ -135,12 +135,13 @@ constexpr char kArmRun[] = R"(
 
 constexpr char kRunResult[] = "return window.pageBench.result;";
 
-// Times each key from its event to the frame after it, with the caret at the start or the end.
+// Times each key from its event to the frame after it, with the caret at the start, in the middle
+// or at the end of the text.
 constexpr char kArmTyping[] = R"(
   const input = document.getElementById('input');
   const bench = window.pageBench;
   input.focus();
-  const at = arguments[0] ? 0 : input.value.length;
+  const at = {start: 0, middle: input.value.length >> 1, end: input.value.length}[arguments[0]];
   input.setSelectionRange(at, at);
   bench.keys = [];
   if (!bench.keyHook) {
@@ -432,25 +433,34 @@ class PageBench {
                   ", 95th percentile " + ms(percentile(frames, 0.95)) + ")");
   }
 
-  void typing(const std::string& text) {
+  // A key costs the webview a new layout of the text after the caret, plus a share that grows
+  // with the text before it unless the caret is on an empty last line: the end is timed both on
+  // the last line of text and, after a final line break, on the empty line below it.
+  void typing(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
     try {
       page_->click("#tab-anonymize");
       set_input(text);
-      for (bool at_start : {true, false}) {
-        page_->execute(kArmTyping, json::array({at_start}));
-        settle();
-        constexpr int kKeys = 12;
-        for (int key = 1; key <= kKeys; ++key) {
-          testing::run_tool({"xdotool", "key", "a"}, "/dev/null", 10s);
-          poll("window.pageBench.keys.length >= " + std::to_string(key) + " || null");
-        }
-        const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
-        print_row(std::string("typing at 1 MB, caret at the ") + (at_start ? "start" : "end"),
-                  ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
-      }
+      time_keys("start", "typing at 1 MB, caret at the start");
+      time_keys("middle", "typing at 1 MB, caret in the middle");
+      time_keys("end", "typing at 1 MB, caret ending the last line");
+      set_input(text + '\n');
+      time_keys("end", "typing at 1 MB, caret on an empty last line");
     } catch (const std::exception& error) {
       print_row("typing at 1 MB", std::string("failed: ") + error.what());
     }
+  }
+
+  void time_keys(const std::string& caret, const std::string& name) {
+    page_->execute(kArmTyping, json::array({caret}));
+    settle();
+    constexpr int kKeys = 12;
+    for (int key = 1; key <= kKeys; ++key) {
+      testing::run_tool({"xdotool", "key", "a"}, "/dev/null", 10s);
+      poll("window.pageBench.keys.length >= " + std::to_string(key) + " || null");
+    }
+    const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
+    print_row(name, ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
   }
 
   void peak_memory(const std::string& name) {
