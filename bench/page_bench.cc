@@ -2,11 +2,12 @@
 // Xvfb, openbox), driven through WebKitWebDriver, timed inside the page. Not a test: it prints
 // figures, with the machine's load before and after.
 //
-//   page_bench [--app=PATH] [--starts=N] [--giant] [--quick]
+//   page_bench [--app=PATH] [--starts=N] [--giant] [--quick] [--only=first-paint|typing]
 //
 // --app runs another build of the application (for before/after figures in the same minutes),
 // --starts sets how many fresh starts time the first paint, --giant adds a 100 MB paste, --quick
-// leaves out 20,000 highlights and the 5 and 20 MB pastes.
+// leaves out 20,000 highlights and the 5 and 20 MB pastes, --only times the first paint or the
+// typing alone.
 //
 // "Fully shown" runs from the click on the run button until the last highlight's fade-in has
 // ended and two more frames were painted. "Answer" is when the command's answer reached the page
@@ -15,6 +16,7 @@
 // without a painted frame after the answer, until every highlight is in: how long the page
 // stopped answering.
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,12 +135,13 @@ constexpr char kArmRun[] = R"(
 
 constexpr char kRunResult[] = "return window.pageBench.result;";
 
-// Times each key from its event to the frame after it, with the caret at the start or the end.
+// Times each key from its event to the frame after it, with the caret at the start, in the middle
+// or at the end of the text.
 constexpr char kArmTyping[] = R"(
   const input = document.getElementById('input');
   const bench = window.pageBench;
   input.focus();
-  const at = arguments[0] ? 0 : input.value.length;
+  const at = {start: 0, middle: input.value.length >> 1, end: input.value.length}[arguments[0]];
   input.setSelectionRange(at, at);
   bench.keys = [];
   if (!bench.keyHook) {
@@ -175,6 +178,7 @@ struct Options {
   bool giant = false;
   bool quick = false;  // leaves out what takes minutes before the page's changes: 20,000
                        // highlights, 5 and 20 MB
+  std::string only;    // "first-paint" or "typing": that measure alone
 };
 
 // `count` highlights: log lines that each carry an IPv4 address and an e-mail address.
@@ -283,16 +287,20 @@ struct ProcessInfo {
     return -1;
   }
 
-  // Wall-clock start of `pid`, in milliseconds since the epoch (10 ms resolution).
+  // Wall-clock start of `pid`, in milliseconds since the epoch (10 ms resolution). The start is
+  // counted in clock ticks since boot; the boot's own wall-clock time in /proc/stat is cut to
+  // whole seconds, which would put every start up to a second early, so the boot clock is read
+  // beside the wall clock instead.
   static double start_epoch_ms(pid_t pid) {
-    std::ifstream in("/proc/stat");
-    std::string line;
-    long boot = 0;
-    while (std::getline(in, line)) {
-      if (line.rfind("btime ", 0) == 0) boot = std::stol(line.substr(6));
-    }
     const double ticks = std::stod(stat(pid).at(19));
-    return boot * 1000.0 + ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double started_since_boot = ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return clock_ms(CLOCK_REALTIME) - (clock_ms(CLOCK_BOOTTIME) - started_since_boot);
+  }
+
+  static double clock_ms(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
   }
 };
 
@@ -303,7 +311,18 @@ class PageBench {
   void run_all() {
     std::printf("page_bench: %s\n  %s\n", options_.app.c_str(), uptime().c_str());
     std::fflush(stdout);
-    first_paint();
+    if (options_.only.empty() || options_.only == "first-paint") first_paint();
+    if (options_.only == "typing") {
+      open();
+      typing(make_technical_corpus(kMegabyte));
+    }
+    if (options_.only.empty()) run_results();
+    page_.reset();
+    std::printf("  %s\n", uptime().c_str());
+  }
+
+ private:
+  void run_results() {
     open();
     for (int count : {1000, 10000, 20000}) {
       if (options_.quick && count > 10000) continue;
@@ -325,11 +344,8 @@ class PageBench {
                   make_technical_corpus(megabytes * kMegabyte));
       peak_memory(std::to_string(megabytes) + " MB paste");
     }
-    page_.reset();
-    std::printf("  %s\n", uptime().c_str());
   }
 
- private:
   void open() {
     page_.reset();
     page_ = std::make_unique<WebDriverSession>(options_.app, std::vector<std::string>{});
@@ -417,25 +433,34 @@ class PageBench {
                   ", 95th percentile " + ms(percentile(frames, 0.95)) + ")");
   }
 
-  void typing(const std::string& text) {
+  // A key costs the webview a new layout of the text after the caret, plus a share that grows
+  // with the text before it unless the caret is on an empty last line: the end is timed both on
+  // the last line of text and, after a final line break, on the empty line below it.
+  void typing(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
     try {
       page_->click("#tab-anonymize");
       set_input(text);
-      for (bool at_start : {true, false}) {
-        page_->execute(kArmTyping, json::array({at_start}));
-        settle();
-        constexpr int kKeys = 12;
-        for (int key = 1; key <= kKeys; ++key) {
-          testing::run_tool({"xdotool", "key", "a"}, "/dev/null", 10s);
-          poll("window.pageBench.keys.length >= " + std::to_string(key) + " || null");
-        }
-        const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
-        print_row(std::string("typing at 1 MB, caret at the ") + (at_start ? "start" : "end"),
-                  ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
-      }
+      time_keys("start", "typing at 1 MB, caret at the start");
+      time_keys("middle", "typing at 1 MB, caret in the middle");
+      time_keys("end", "typing at 1 MB, caret ending the last line");
+      set_input(text + '\n');
+      time_keys("end", "typing at 1 MB, caret on an empty last line");
     } catch (const std::exception& error) {
       print_row("typing at 1 MB", std::string("failed: ") + error.what());
     }
+  }
+
+  void time_keys(const std::string& caret, const std::string& name) {
+    page_->execute(kArmTyping, json::array({caret}));
+    settle();
+    constexpr int kKeys = 12;
+    for (int key = 1; key <= kKeys; ++key) {
+      testing::run_tool({"xdotool", "key", "a"}, "/dev/null", 10s);
+      poll("window.pageBench.keys.length >= " + std::to_string(key) + " || null");
+    }
+    const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
+    print_row(name, ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
   }
 
   void peak_memory(const std::string& name) {
@@ -491,8 +516,11 @@ int main(int argc, char** argv) {
       options.giant = true;
     } else if (arg == "--quick") {
       options.quick = true;
+    } else if (arg == "--only=first-paint" || arg == "--only=typing") {
+      options.only = arg.substr(7);
     } else {
-      std::cerr << "usage: page_bench [--app=PATH] [--starts=N] [--giant] [--quick]\n";
+      std::cerr << "usage: page_bench [--app=PATH] [--starts=N] [--giant] [--quick] "
+                   "[--only=first-paint|typing]\n";
       return 2;
     }
   }
