@@ -1,7 +1,7 @@
 /**
- * Keeps a large text in the input cheap to paste and to edit. The webview lays out the whole
- * text area again for most edits, in time that grows with its length, so a large text loses what
- * costs most for the least use:
+ * Keeps a large text in the input cheap to paste and to edit. After an edit the webview lays out
+ * the text area again from the edited line to its end, in time that grows with that length, so a
+ * large text loses what costs most for the least use:
  *
  * - A large paste goes in as one text replacement instead of through the webview's editing
  *   commands, about four times faster (a 5 MB paste: 6 s instead of 23 s); it cannot be undone
