@@ -207,6 +207,32 @@ std::size_t placeholder_prefix_length(const EntityKind& kind) {
   return label + 2;                                                           // <…_
 }
 
+// The reserved range a phone pseudonym is drawn from, if `substitute` starts like one: packed, in
+// pairs or in the +33 form.
+std::optional<std::size_t> phone_range_of(std::string_view substitute) {
+  std::array<char, 6> lead{};
+  std::size_t length = 0;
+  std::size_t at = 0;
+  if (substitute.starts_with("+33")) {
+    lead[length++] = '0';
+    at = 3;
+  } else if (!substitute.starts_with('0')) {
+    return std::nullopt;
+  }
+  for (; at < substitute.size() && length < lead.size(); ++at) {
+    const char c = substitute[at];
+    if (is_digit(c)) {
+      lead[length++] = c;
+    } else if (c != ' ' && c != '.' && c != '-') {
+      return std::nullopt;
+    }
+  }
+  const auto found =
+      std::find(kPhoneRanges.begin(), kPhoneRanges.end(), std::string_view(lead.data(), length));
+  if (found == kPhoneRanges.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - kPhoneRanges.begin());
+}
+
 std::string_view value_of(std::string_view text, const Candidate& candidate) {
   return text.substr(candidate.start, candidate.end - candidate.start);
 }
@@ -223,7 +249,21 @@ SubstitutesInText::SubstitutesInText(std::string_view text, std::span<const Cand
 }
 
 bool SubstitutesInText::holds(std::string_view substitute) {
-  if (!pieces_) scan();
+  if (!pieces_) {
+    note_candidates();
+    phone_ranges_ = phone_ranges_drawn(phone_counter_ + 1, phone_counter_ + phone_values_);
+    scan();
+  }
+  // Each phone value that fell back to a placeholder moved the phone counter one count further,
+  // maybe into a range the pass left out: the text is read again with that range.
+  if (phone_values_ != 0) {
+    if (const auto range = phone_range_of(substitute);
+        range &&
+        std::find(phone_ranges_.begin(), phone_ranges_.end(), *range) == phone_ranges_.end()) {
+      phone_ranges_.push_back(*range);
+      scan();
+    }
+  }
   if (!pieces_->holds_no_number()) {
     if (const auto key = numbered_key(substitute)) return pieces_->holds_number(*key);
   }
@@ -260,7 +300,6 @@ void SubstitutesInText::note_candidates() {
 
 void SubstitutesInText::scan() {
   pieces_.emplace(text_);
-  note_candidates();
   const bool ipv4 = has(KindTag::kIpv4) || has(KindTag::kCidr);
   const bool ipv6 = has(KindTag::kIpv6) || has(KindTag::kCidr);
   // Only the pieces the rendering's kinds may make; an empty class matches nothing.
@@ -275,9 +314,7 @@ void SubstitutesInText::scan() {
   if (has(KindTag::kUuid)) classes[kUuidPiece] = {"-", "4"};
   if (has(KindTag::kPathUser)) classes[kPathUserPiece] = {"r", "0123456789"};
   if (has(KindTag::kDomain) || has(KindTag::kEmail)) classes[kDomainPiece] = {"d", "o"};
-  const std::vector<std::size_t> phone_ranges =
-      phone_ranges_drawn(phone_counter_ + 1, phone_counter_ + phone_values_);
-  for (const std::size_t range : phone_ranges) {
+  for (const std::size_t range : phone_ranges_) {
     const std::string_view pair =
         kPhoneRanges[range].substr(phone_pair_offset(kPhoneRanges[range]), 2);
     classes[kFirstPhonePiece + range] = {pair.substr(0, 1), pair.substr(1, 1)};
@@ -300,7 +337,7 @@ void SubstitutesInText::scan() {
   visit(kUuidPiece, kUuidOffset, [&](std::size_t at) { at_uuid(at); });
   visit(kPathUserPiece, kPathUserOffset, [&](std::size_t at) { at_path_user(at); });
   visit(kDomainPiece, 0, [&](std::size_t at) { at_domain(at); });
-  for (const std::size_t range : phone_ranges) {
+  for (const std::size_t range : phone_ranges_) {
     visit(kFirstPhonePiece + range, 0, [&](std::size_t at) { at_phone_range(at, range); });
   }
   pieces_->seal();
