@@ -502,11 +502,11 @@ void SubstitutesInText::at_phone_range(std::size_t at, std::size_t range) {
   // In pairs joined by a separator: three characters a pair.
   const std::size_t start = at - offset / 2 * 3;
   if (at < offset / 2 * 3 || start + 2 >= text_.size()) return;
-  const char separator = text_[start + 2];
-  if (separator != ' ' && separator != '.' && separator != '-') return;
+  const std::string_view separator = text_.substr(start + 2, 1);
+  if (separator != " " && separator != "." && separator != "-") return;
   for (std::size_t pair = 0; pair < packed.size() / 2; ++pair) {
-    if (text_.compare(start + 3 * pair, 2, packed.substr(2 * pair, 2)) != 0) return;
-    if (pair < 2 && text_[start + 3 * pair + 2] != separator) return;
+    if (!holds_at(text_, start + 3 * pair, packed.substr(2 * pair, 2))) return;
+    if (pair < 2 && !holds_at(text_, start + 3 * pair + 2, separator)) return;
   }
   keep(start, start + 14);
   keep(start, start + 16);

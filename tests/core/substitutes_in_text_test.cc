@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,6 +232,23 @@ TEST(SubstitutesInText, PhonePseudonymPushedIntoTheNextRangeByAPlaceholderIsNotO
                                              {"regex:phone", KindTag::kPhone, 21, 35, 1.0f}};
   EXPECT_EQ(render_substitutes(mapping, text, candidates).text,
             "A: <PHONE_10000> B: <PHONE_10002> note 06 39 98 99 99 and 07 00 97 00 01");
+}
+
+// A phone pseudonym cut short by the end of the text does not stand in it, and the look around a
+// place of its range reads nothing past the text (held here in a buffer of its exact length).
+TEST(SubstitutesInText, PhonePseudonymCutByTheEndOfTheTextIsNotReadPastIt) {
+  const std::vector<Candidate> candidates = {{"regex:phone", KindTag::kPhone, 0, 14, 1.0f}};
+  for (const std::string_view pseudonym :
+       {"06 39 98 00 01", "06.39.98.00.01", "0639980001", "+33639980001"}) {
+    for (std::size_t length = 1; length <= pseudonym.size(); ++length) {
+      const std::string text = "06 12 34 56 78 " + std::string(pseudonym.substr(0, length));
+      const auto exact = std::make_unique<char[]>(text.size());
+      std::copy(text.begin(), text.end(), exact.get());
+      SubstitutesInText in_text(std::string_view(exact.get(), text.size()), candidates,
+                                SessionMapping());
+      EXPECT_EQ(in_text.holds(pseudonym), length == pseudonym.size()) << text;
+    }
+  }
 }
 
 // The text is read a block at a time (a power of two of at least 64 KiB): a substitute across a
