@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "detectors/pair_sieve.h"
+#include "detectors/patterns/pattern_bytes.h"
 #include "detectors/patterns/registrable_domain.h"
 #include "detectors/text_scan.h"
 #include "substitute.h"
@@ -66,7 +67,7 @@ constexpr std::size_t kMostCounterDigits = 20;
 // second is "00", which dates and times are full of.
 std::size_t phone_pair_offset(std::string_view range) { return range.substr(2, 2) == "00" ? 4 : 2; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return is_one_of<kDigitBytes>(c); }
 bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 
 // How many bytes from `at` on satisfy `accept`, at most `most`.
@@ -233,10 +234,6 @@ std::optional<std::size_t> phone_range_of(std::string_view substitute) {
   return static_cast<std::size_t>(found - kPhoneRanges.begin());
 }
 
-std::string_view value_of(std::string_view text, const Candidate& candidate) {
-  return text.substr(candidate.start, candidate.end - candidate.start);
-}
-
 }  // namespace
 
 SubstitutesInText::SubstitutesInText(std::string_view text, std::span<const Candidate> candidates,
@@ -275,7 +272,7 @@ void SubstitutesInText::note_candidates() {
   for (const Candidate& candidate : candidates_) {
     const EntityKind& kind = candidate.kind;
     if (kind.tag == KindTag::kCidr) {
-      const std::string_view value = value_of(text_, candidate);
+      const std::string_view value = candidate_value(text_, candidate);
       if (const std::size_t slash = value.find('/'); slash != std::string_view::npos) {
         add_length(cidr_prefix_lengths_, value.size() - slash - 1);
       }
@@ -347,7 +344,7 @@ std::vector<std::size_t> SubstitutesInText::lead_lengths(KindTag tag) const {
   std::vector<std::size_t> lengths;
   for (const Candidate& candidate : candidates_) {
     if (candidate.kind.tag != tag) continue;
-    std::string_view name = value_of(text_, candidate);
+    std::string_view name = candidate_value(text_, candidate);
     if (tag == KindTag::kEmail) {
       const std::size_t at = name.find('@');
       if (at == std::string_view::npos) continue;
