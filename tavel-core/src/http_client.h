@@ -33,8 +33,8 @@ struct HttpFailure {
   bool reading_body = false;
   // For a status error "{url}: status code {n}", with " (redirected from {first url})" after
   // redirects; transport failures read the same way with their own French description, such as
-  // "connexion impossible". A read time-out inside the body is exactly "délai de lecture de la
-  // réponse dépassé".
+  // "connexion impossible". A read time-out, in the head or inside the body, is the one text kept
+  // in English, exactly "timed out reading response": the model alerts quote it.
   std::string text;
 };
 

@@ -31,10 +31,6 @@ bool keyed_without_case(KindTag tag) {
 // How many values ahead the forward table loads where a key goes, so that the loads overlap.
 constexpr std::size_t kLookahead = 8;
 
-std::string_view value_of(std::string_view text, const Candidate& candidate) {
-  return text.substr(candidate.start, candidate.end - candidate.start);
-}
-
 // Records the substitute as standing for the value, unless it stands in the text or another
 // original already holds it: restore maps a substitute back to one original, wherever it stands,
 // so such a substitute is never given out. A substitute that is its value itself restores to
@@ -136,7 +132,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     PendingKey& slot = pending[index % kLookahead];
     const Candidate& candidate = candidates[index];
     slot.key = mapping.forward_table.prefetch(
-        forward_key(candidate.kind, value_of(text, candidate), slot.scratch));
+        forward_key(candidate.kind, candidate_value(text, candidate), slot.scratch));
   };
   for (std::size_t i = 0; i < std::min(kLookahead, candidates.size()); ++i) prepare(i);
 
@@ -146,7 +142,7 @@ RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
     assert(candidate.start >= position && candidate.start <= candidate.end &&
            candidate.end <= text.size());
     if (candidate.start > position) copy_stretch(text, position, candidate.start, kept, rendered);
-    const std::string_view value = value_of(text, candidate);
+    const std::string_view value = candidate_value(text, candidate);
     const std::uint64_t out_start = rendered.text.size();
     rendered.text.append(substitute_for(mapping, *pending[i % kLookahead].key, candidate.kind,
                                         value, stands_in_text));

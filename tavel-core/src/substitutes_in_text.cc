@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "detectors/pair_sieve.h"
+#include "detectors/patterns/pattern_bytes.h"
 #include "detectors/patterns/registrable_domain.h"
 #include "detectors/text_scan.h"
 #include "substitute.h"
@@ -66,7 +67,7 @@ constexpr std::size_t kMostCounterDigits = 20;
 // second is "00", which dates and times are full of.
 std::size_t phone_pair_offset(std::string_view range) { return range.substr(2, 2) == "00" ? 4 : 2; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return is_one_of<kDigitBytes>(c); }
 bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 
 // How many bytes from `at` on satisfy `accept`, at most `most`.
@@ -207,8 +208,30 @@ std::size_t placeholder_prefix_length(const EntityKind& kind) {
   return label + 2;                                                           // <…_
 }
 
-std::string_view value_of(std::string_view text, const Candidate& candidate) {
-  return text.substr(candidate.start, candidate.end - candidate.start);
+// The reserved range a phone pseudonym is drawn from, if `substitute` starts like one: packed, in
+// pairs or in the +33 form.
+std::optional<std::size_t> phone_range_of(std::string_view substitute) {
+  std::array<char, 6> lead{};
+  std::size_t length = 0;
+  std::size_t at = 0;
+  if (substitute.starts_with("+33")) {
+    lead[length++] = '0';
+    at = 3;
+  } else if (!substitute.starts_with('0')) {
+    return std::nullopt;
+  }
+  for (; at < substitute.size() && length < lead.size(); ++at) {
+    const char c = substitute[at];
+    if (is_digit(c)) {
+      lead[length++] = c;
+    } else if (c != ' ' && c != '.' && c != '-') {
+      return std::nullopt;
+    }
+  }
+  const auto found =
+      std::find(kPhoneRanges.begin(), kPhoneRanges.end(), std::string_view(lead.data(), length));
+  if (found == kPhoneRanges.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - kPhoneRanges.begin());
 }
 
 }  // namespace
@@ -223,7 +246,21 @@ SubstitutesInText::SubstitutesInText(std::string_view text, std::span<const Cand
 }
 
 bool SubstitutesInText::holds(std::string_view substitute) {
-  if (!pieces_) scan();
+  if (!pieces_) {
+    note_candidates();
+    phone_ranges_ = phone_ranges_drawn(phone_counter_ + 1, phone_counter_ + phone_values_);
+    scan();
+  }
+  // Each phone value that fell back to a placeholder moved the phone counter one count further,
+  // maybe into a range the pass left out: the text is read again with that range.
+  if (phone_values_ != 0) {
+    if (const auto range = phone_range_of(substitute);
+        range &&
+        std::find(phone_ranges_.begin(), phone_ranges_.end(), *range) == phone_ranges_.end()) {
+      phone_ranges_.push_back(*range);
+      scan();
+    }
+  }
   if (!pieces_->holds_no_number()) {
     if (const auto key = numbered_key(substitute)) return pieces_->holds_number(*key);
   }
@@ -235,7 +272,7 @@ void SubstitutesInText::note_candidates() {
   for (const Candidate& candidate : candidates_) {
     const EntityKind& kind = candidate.kind;
     if (kind.tag == KindTag::kCidr) {
-      const std::string_view value = value_of(text_, candidate);
+      const std::string_view value = candidate_value(text_, candidate);
       if (const std::size_t slash = value.find('/'); slash != std::string_view::npos) {
         add_length(cidr_prefix_lengths_, value.size() - slash - 1);
       }
@@ -260,7 +297,6 @@ void SubstitutesInText::note_candidates() {
 
 void SubstitutesInText::scan() {
   pieces_.emplace(text_);
-  note_candidates();
   const bool ipv4 = has(KindTag::kIpv4) || has(KindTag::kCidr);
   const bool ipv6 = has(KindTag::kIpv6) || has(KindTag::kCidr);
   // Only the pieces the rendering's kinds may make; an empty class matches nothing.
@@ -275,9 +311,7 @@ void SubstitutesInText::scan() {
   if (has(KindTag::kUuid)) classes[kUuidPiece] = {"-", "4"};
   if (has(KindTag::kPathUser)) classes[kPathUserPiece] = {"r", "0123456789"};
   if (has(KindTag::kDomain) || has(KindTag::kEmail)) classes[kDomainPiece] = {"d", "o"};
-  const std::vector<std::size_t> phone_ranges =
-      phone_ranges_drawn(phone_counter_ + 1, phone_counter_ + phone_values_);
-  for (const std::size_t range : phone_ranges) {
+  for (const std::size_t range : phone_ranges_) {
     const std::string_view pair =
         kPhoneRanges[range].substr(phone_pair_offset(kPhoneRanges[range]), 2);
     classes[kFirstPhonePiece + range] = {pair.substr(0, 1), pair.substr(1, 1)};
@@ -300,7 +334,7 @@ void SubstitutesInText::scan() {
   visit(kUuidPiece, kUuidOffset, [&](std::size_t at) { at_uuid(at); });
   visit(kPathUserPiece, kPathUserOffset, [&](std::size_t at) { at_path_user(at); });
   visit(kDomainPiece, 0, [&](std::size_t at) { at_domain(at); });
-  for (const std::size_t range : phone_ranges) {
+  for (const std::size_t range : phone_ranges_) {
     visit(kFirstPhonePiece + range, 0, [&](std::size_t at) { at_phone_range(at, range); });
   }
   pieces_->seal();
@@ -310,7 +344,7 @@ std::vector<std::size_t> SubstitutesInText::lead_lengths(KindTag tag) const {
   std::vector<std::size_t> lengths;
   for (const Candidate& candidate : candidates_) {
     if (candidate.kind.tag != tag) continue;
-    std::string_view name = value_of(text_, candidate);
+    std::string_view name = candidate_value(text_, candidate);
     if (tag == KindTag::kEmail) {
       const std::size_t at = name.find('@');
       if (at == std::string_view::npos) continue;
@@ -465,11 +499,11 @@ void SubstitutesInText::at_phone_range(std::size_t at, std::size_t range) {
   // In pairs joined by a separator: three characters a pair.
   const std::size_t start = at - offset / 2 * 3;
   if (at < offset / 2 * 3 || start + 2 >= text_.size()) return;
-  const char separator = text_[start + 2];
-  if (separator != ' ' && separator != '.' && separator != '-') return;
+  const std::string_view separator = text_.substr(start + 2, 1);
+  if (separator != " " && separator != "." && separator != "-") return;
   for (std::size_t pair = 0; pair < packed.size() / 2; ++pair) {
-    if (text_.compare(start + 3 * pair, 2, packed.substr(2 * pair, 2)) != 0) return;
-    if (pair < 2 && text_[start + 3 * pair + 2] != separator) return;
+    if (!holds_at(text_, start + 3 * pair, packed.substr(2 * pair, 2))) return;
+    if (pair < 2 && !holds_at(text_, start + 3 * pair + 2, separator)) return;
   }
   keep(start, start + 14);
   keep(start, start + 16);

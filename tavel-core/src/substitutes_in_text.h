@@ -14,6 +14,9 @@
 //
 // The pass is made on the first question, so a rendering that makes no new substitute reads
 // nothing. Its cost is one sieve over the text plus a short look at each place the sieve stops.
+// It looks for the phone ranges the phone values would draw from; a phone value that falls back
+// to a placeholder moves the phone counter on, so a question about a pseudonym of another range
+// makes the pass again with that range too (at most once a range).
 #pragma once
 
 #include <array>
@@ -44,6 +47,7 @@ class SubstitutesInText {
   bool holds(std::string_view substitute);
 
  private:
+  // Keeps the pieces of the text, for the candidates' kinds and for phone_ranges_.
   void scan();
   // Reads the candidates' kinds, CIDR prefixes and phone numbers.
   void note_candidates();
@@ -75,6 +79,8 @@ class SubstitutesInText {
   std::uint64_t phone_counter_ = 0;
   std::array<bool, kKindCount> kinds_{};
   std::size_t phone_values_ = 0;
+  // The phone ranges (indices into the reserved ranges) the pass looks for.
+  std::vector<std::size_t> phone_ranges_;
   // The longest placeholder the rendering can make, and whether a kind label holds '<' or '>'.
   std::size_t longest_placeholder_ = 0;
   bool angle_in_label_ = false;

@@ -1,9 +1,8 @@
 #include "tavel/types.h"
 
 #include <array>
-#include <mutex>
-#include <set>
 
+#include "intern.h"
 #include "tavel/text.h"
 
 namespace tavel {
@@ -21,17 +20,11 @@ constexpr std::string_view kSecretPrefix = "SECRET_";
 }  // namespace
 
 EntityKind EntityKind::secret(std::string_view name) {
-  static std::mutex mutex;
-  // Never destroyed, and its nodes never move: kinds in other static records stay valid to the
-  // very end.
-  static auto* const names = new std::set<std::string, std::less<>>();
   EntityKind kind(KindTag::kSecret);
   // No name is the empty name, as for the bare tag.
   if (name.empty()) return kind;
-  const std::lock_guard lock(mutex);
-  auto found = names->find(name);
-  if (found == names->end()) found = names->emplace(name).first;
-  kind.secret_name_ = &*found;
+  // Kinds in other static records stay valid to the very end.
+  kind.secret_name_ = &intern(name);
   return kind;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,24 +158,33 @@ class SampleMaker {
   std::mt19937 rng_;
 };
 
-// The substitutes a rendering of the values alone gives, from the same starting counters.
+// The substitutes a rendering of the values alone gives, from the same starting counters and
+// from a phone counter one or two counts further on, where a phone value's fallback to a
+// placeholder moves it (across a range's end, into the next range).
 std::vector<std::string> likely_substitutes(const SessionMapping& start,
                                             const std::vector<Value>& values) {
-  SessionMapping mapping;
-  mapping.counters = start.counters;
-  std::string text;
-  std::vector<Candidate> candidates;
-  for (const Value& value : values) {
-    candidates.push_back({"manual", value.kind, text.size(), text.size() + value.text.size(), 1});
-    text += value.text + ' ';
-  }
-  render_substitutes(mapping, text, candidates, [](auto) { return false; });
   std::vector<std::string> substitutes;
-  for (const auto& entry : mapping.reverse_table) substitutes.emplace_back(entry.first);
+  for (const std::uint64_t skipped : {0, 1, 2}) {
+    SessionMapping mapping;
+    mapping.counters = start.counters;
+    mapping.counters["PHONE"] += skipped;
+    std::string text;
+    std::vector<Candidate> candidates;
+    for (const Value& value : values) {
+      candidates.push_back({"manual", value.kind, text.size(), text.size() + value.text.size(), 1});
+      text += value.text + ' ';
+    }
+    render_substitutes(mapping, text, candidates, [](auto) { return false; });
+    for (const auto& entry : mapping.reverse_table) substitutes.emplace_back(entry.first);
+  }
   // Placeholders a collision would fall back to.
   for (const char* placeholder : {"<IPV4_1>", "<PERSON_1>", "<PERSON_10>", "<REDACTED_PASSWORD_1>",
                                   "<REDACTED_SECRET_A>B_1_1>", "<REDACTED_SECRET_C<D_1>"}) {
     substitutes.emplace_back(placeholder);
+  }
+  const std::uint64_t phone = start.counters.find(std::string_view("PHONE"))->second;
+  for (std::uint64_t n = phone + 1; n <= phone + 3; ++n) {
+    substitutes.push_back("<PHONE_" + std::to_string(n) + ">");
   }
   return substitutes;
 }
@@ -207,6 +218,37 @@ TEST(SubstitutesInText, AnswersEveryQuestionOfARenderingAsASearchOfTheTextWould)
   // Both answers came up often.
   EXPECT_GT(standing, 1000u);
   EXPECT_GT(asked - standing, 10000u);
+}
+
+// A phone pseudonym that stands in the text falls back to a placeholder, which takes a count of
+// the phone counter: the next phone value draws from further on, here from the next range, whose
+// pseudonym in the text must be found all the same.
+TEST(SubstitutesInText, PhonePseudonymPushedIntoTheNextRangeByAPlaceholderIsNotOneInTheText) {
+  SessionMapping mapping;
+  mapping.counters["PHONE"] = 9998;
+  const std::string text =
+      "A: 06 11 11 11 11 B: 06 22 22 22 22 note 06 39 98 99 99 and 07 00 97 00 01";
+  const std::vector<Candidate> candidates = {{"regex:phone", KindTag::kPhone, 3, 17, 1.0f},
+                                             {"regex:phone", KindTag::kPhone, 21, 35, 1.0f}};
+  EXPECT_EQ(render_substitutes(mapping, text, candidates).text,
+            "A: <PHONE_10000> B: <PHONE_10002> note 06 39 98 99 99 and 07 00 97 00 01");
+}
+
+// A phone pseudonym cut short by the end of the text does not stand in it, and the look around a
+// place of its range reads nothing past the text (held here in a buffer of its exact length).
+TEST(SubstitutesInText, PhonePseudonymCutByTheEndOfTheTextIsNotReadPastIt) {
+  const std::vector<Candidate> candidates = {{"regex:phone", KindTag::kPhone, 0, 14, 1.0f}};
+  for (const std::string_view pseudonym :
+       {"06 39 98 00 01", "06.39.98.00.01", "0639980001", "+33639980001"}) {
+    for (std::size_t length = 1; length <= pseudonym.size(); ++length) {
+      const std::string text = "06 12 34 56 78 " + std::string(pseudonym.substr(0, length));
+      const auto exact = std::make_unique<char[]>(text.size());
+      std::copy(text.begin(), text.end(), exact.get());
+      SubstitutesInText in_text(std::string_view(exact.get(), text.size()), candidates,
+                                SessionMapping());
+      EXPECT_EQ(in_text.holds(pseudonym), length == pseudonym.size()) << text;
+    }
+  }
 }
 
 // The text is read a block at a time (a power of two of at least 64 KiB): a substitute across a

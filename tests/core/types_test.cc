@@ -2,10 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "intern.h"
 
 namespace tavel {
 namespace {
+
+constexpr std::string_view kKeptText = "a text interned for the whole process";
+
+// Destroyed at exit, after the interned texts were made: it still reads its view then.
+struct ReadsItsViewAtExit {
+  std::string_view view;
+  ~ReadsItsViewAtExit() {
+    if (!view.empty() && view != kKeptText) std::abort();
+  }
+};
+ReadsItsViewAtExit reads_at_exit;
+
+TEST(Intern, KeepsOneCopyOfEachTextToTheEnd) {
+  std::string source(kKeptText);
+  const std::string& kept = intern(source);
+  source.assign(source.size(), 'x');
+  EXPECT_EQ(kept, kKeptText);
+  EXPECT_EQ(&intern(kKeptText), &kept);
+  EXPECT_NE(&intern("A text interned for the whole process"), &kept);
+  reads_at_exit.view = kept;
+}
 
 TEST(ParseEntityKind, AcceptsLabelsAliasesAndSecrets) {
   struct Case {

@@ -46,10 +46,12 @@ class SubstituteTrie {
   void update(const WipedTable& table);
 
   // The first position from `from` on where a substitute may start: where the first bytes of
-  // one stand (a pair of bytes, then four bytes through a filter that lets a few others by too),
-  // or a byte outside ASCII (the caller reads its character), or one of the text's last three
-  // bytes; the text's end when none is left. Most positions of a text start no substitute; this
-  // passes them two bytes and a bit test at a time.
+  // one stand (a pair of bytes, then four bytes through a filter that lets a few others by too;
+  // the pair alone for a substitute shorter than four bytes and where fewer than four bytes are
+  // left), or a byte outside ASCII (the caller reads its character), or else the text's last
+  // byte, which opens no pair; the text's end only when `from` is past the last byte or the trie
+  // is empty. Most positions of a text start no substitute; this passes them two bytes and a bit
+  // test at a time.
   std::size_t next_start(std::string_view text, std::size_t from) const {
     if (pairs_.empty() || from >= text.size()) return text.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

@@ -96,6 +96,11 @@ struct Candidate {
   float confidence = 0.0f;
 };
 
+// The value a candidate spans in `text`, the text it was found in.
+inline std::string_view candidate_value(std::string_view text, const Candidate& candidate) {
+  return text.substr(candidate.start, candidate.end - candidate.start);
+}
+
 enum class RunStatus : std::uint8_t { kComplete, kPartial, kFailed };
 // "complete", "partial", "failed".
 std::string_view run_status_name(RunStatus status);

@@ -3,13 +3,12 @@
 // and asking again would only wait again. An unreadable `content` is the model's own slip, so it
 // is asked for again, up to max_retries more times.
 #include <algorithm>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <vector>
 
 #include "chunk.h"
 #include "http_client.h"
+#include "intern.h"
 #include "ollama_records.h"
 #include "tavel/ollama_detector.h"
 #include "tavel/text.h"
@@ -133,13 +132,7 @@ void add_candidates(const TextChunk& window, const std::vector<ProposedEntity>& 
 
 // "ollama:{model}", kept until the process ends: candidates only view their label and may outlive
 // the detector that made them. One entry per model name ever used.
-std::string_view model_label(const std::string& model) {
-  static std::mutex mutex;
-  static std::set<std::string, std::less<>> labels;  // its nodes never move
-  std::string label = "ollama:" + model;
-  const std::lock_guard lock(mutex);
-  return *labels.insert(std::move(label)).first;
-}
+std::string_view model_label(const std::string& model) { return intern("ollama:" + model); }
 
 }  // namespace
 

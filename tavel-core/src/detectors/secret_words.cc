@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "detectors/patterns/pattern_bytes.h"
 #include "detectors/text_scan.h"
 
 namespace tavel {
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) { return is_one_of<kLetterBytes>(c); }
 
-bool is_ascii_alphanumeric(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
+bool is_ascii_alphanumeric(char c) { return is_one_of<kAlnumBytes>(c); }
 
 class WordLocalReader {
  public:
