@@ -74,6 +74,45 @@ TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   EXPECT_EQ(tooltip_rows()["type"], "Adresse e-mail");
 }
 
+TEST_F(PageE2eTest, SelectionInABlockStillPlainSurvivesItsHighlights) {
+  open_page();
+  paste_into_input(log_with_highlights(12'000));
+  // As the new result comes in, before any frame, a selection is made inside the last block,
+  // still plain text far out of sight.
+  run(R"(
+    const output = document.getElementById('output');
+    new MutationObserver((records, observer) => {
+      const box = output.lastElementChild;
+      if (!box?.matches('.output-block')) return;
+      observer.disconnect();
+      const plain = box.firstChild;
+      getSelection().setBaseAndExtent(plain, 5, plain, plain.length - 5);
+      window.held = {box, plain: box.childNodes.length === 1 && box.querySelector('mark') === null,
+                     text: box.textContent, selected: getSelection().getRangeAt(0).toString()};
+    }).observe(output, {childList: true});
+    return null;)");
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  EXPECT_EQ(run("return window.held?.plain;"), true);
+
+  // Every other block gets its highlights; the selected one keeps its text and the selection
+  // all it held.
+  EXPECT_EQ(wait_for(R"([...document.querySelectorAll('#output .output-block')].every(
+                         (box) => box === window.held.box || box.querySelector('mark')))",
+                     std::chrono::seconds(60)),
+            true);
+  EXPECT_EQ(run(R"(
+    const range = getSelection().rangeCount > 0 ? getSelection().getRangeAt(0) : null;
+    return [range?.toString() === window.held.selected,
+            window.held.box.querySelector('mark') === null];)"),
+            json({true, true}));
+
+  // Once the selection collapses, that block gets its highlights too, its text unchanged.
+  run("getSelection().collapseToEnd(); return null;");
+  EXPECT_EQ(wait_for("document.querySelectorAll('#output mark').length === 12000"), true)
+      << run("return document.querySelectorAll('#output mark').length;");
+  EXPECT_EQ(run("return window.held.box.textContent === window.held.text;"), true);
+}
+
 TEST_F(PageE2eTest, ReducedMotionAnimatesNothing) {
   // The desktop asks for reduced motion (GTK's own setting, which the webview follows).
   const std::filesystem::path gtk =
