@@ -113,6 +113,40 @@ TEST_F(PageE2eTest, SelectionInABlockStillPlainSurvivesItsHighlights) {
   EXPECT_EQ(run("return window.held.box.textContent === window.held.text;"), true);
 }
 
+TEST_F(PageE2eTest, FocusAfterKeepValueFindsTheNextHighlightFarDownALongResult) {
+  open_page();
+  paste_into_input(log_with_highlights(12'000));
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  ASSERT_EQ(wait_for("document.querySelectorAll('#output mark').length === 12000",
+                     std::chrono::seconds(60)),
+            true);
+
+  // The last address refuses its substitution; the new result's blocks that far down are still
+  // plain text when the focus comes back.
+  // Focusing it scrolls the panel, which closes any card: the card opens once the panel is still.
+  const json last = run_async(R"(
+    const marks = [...document.querySelectorAll('#output mark')];
+    const output = document.getElementById('output');
+    let scrolled = true;
+    output.addEventListener('scroll', () => scrolled = true);
+    marks.at(-2).focus();
+    while (scrolled) {
+      scrolled = false;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    }
+    return marks.at(-1).textContent;)");
+  press("Return");
+  EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
+  press("Tab");
+  EXPECT_EQ(run("return document.activeElement.dataset.action;"), "keep-value");
+  EXPECT_EQ(after_new_output([&] { press("Return"); }), "Complet");
+  EXPECT_EQ(wait_for("document.activeElement !== document.body"), true);
+  EXPECT_EQ(run(R"(
+    const focused = document.activeElement;
+    return [focused.tagName, focused.matches('#output mark') ? focused.textContent : null];)"),
+            json({"MARK", last}));
+}
+
 TEST_F(PageE2eTest, ReducedMotionAnimatesNothing) {
   // The desktop asks for reduced motion (GTK's own setting, which the webview follows).
   const std::filesystem::path gtk =

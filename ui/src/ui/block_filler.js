@@ -83,6 +83,19 @@ export class BlockFiller {
     }
   }
 
+  /**
+   * Fills at once the first block still plain that `holds` picks.
+   * @param {(block: Block) => boolean} holds
+   */
+  fillFirst(holds) {
+    for (const [box, block] of this.pending) {
+      if (holds(block)) {
+        this.fill(box);
+        return;
+      }
+    }
+  }
+
   /** @param {Element} box */
   fill(box) {
     const block = this.pending.get(box);
