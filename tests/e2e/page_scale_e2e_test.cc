@@ -24,6 +24,21 @@ std::string log_with_highlights(int count) {
   return text;
 }
 
+// A script body that focuses `target`, a highlight far down, and goes on once the output panel
+// has stopped scrolling to it: a scroll closes the card that a key would open.
+std::string focus_once_still(const std::string& target) {
+  return R"(
+    const output = document.getElementById('output');
+    let scrolled = true;
+    output.addEventListener('scroll', () => scrolled = true);
+    )" + target +
+         R"(.focus();
+    while (scrolled) {
+      scrolled = false;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    })";
+}
+
 TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   constexpr int kHighlights = 12'000;
   open_page();
@@ -68,7 +83,8 @@ TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   EXPECT_EQ(clipboard(), shown);
 
   // The last highlight, far down, opens its card like the first.
-  run("[...document.querySelectorAll('#output mark')].pop().focus(); return null;");
+  run_async(focus_once_still("[...document.querySelectorAll('#output mark')].pop()") +
+            "return null;");
   press("Return");
   EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
   EXPECT_EQ(tooltip_rows()["type"], "Adresse e-mail");
@@ -123,18 +139,9 @@ TEST_F(PageE2eTest, FocusAfterKeepValueFindsTheNextHighlightFarDownALongResult) 
 
   // The last address refuses its substitution; the new result's blocks that far down are still
   // plain text when the focus comes back.
-  // Focusing it scrolls the panel, which closes any card: the card opens once the panel is still.
-  const json last = run_async(R"(
-    const marks = [...document.querySelectorAll('#output mark')];
-    const output = document.getElementById('output');
-    let scrolled = true;
-    output.addEventListener('scroll', () => scrolled = true);
-    marks.at(-2).focus();
-    while (scrolled) {
-      scrolled = false;
-      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    }
-    return marks.at(-1).textContent;)");
+  const json last =
+      run_async("const marks = [...document.querySelectorAll('#output mark')];" +
+                focus_once_still("marks.at(-2)") + "return marks.at(-1).textContent;");
   press("Return");
   EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
   press("Tab");
