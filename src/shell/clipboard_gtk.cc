@@ -2,29 +2,27 @@
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <future>
 #include <optional>
+#include <string_view>
 
 #include "shell/fault.h"
 #include "shell/main_thread.h"
+#include "tavel/wiped_string.h"
 
 namespace tavel::shell {
 namespace {
 
-// The text GTK hands out while the application owns the clipboard; wiped when it lets go, since
-// a copied answer may hold original values.
-struct OwnedText {
-  std::string text;
-  ~OwnedText() { std::fill(text.begin(), text.end(), '\0'); }
-};
-
+// The data is the text GTK hands out while the application owns the clipboard; wiped when it
+// lets go, since a copied answer may hold original values.
 void provide_text(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
-  const std::string& text = static_cast<OwnedText*>(data)->text;
-  gtk_selection_data_set_text(selection, text.data(), static_cast<gint>(text.size()));
+  const WipedString& text = *static_cast<const WipedString*>(data);
+  // An empty WipedString has no buffer; GTK wants a string even for no bytes.
+  gtk_selection_data_set_text(selection, text.empty() ? "" : text.data(),
+                              static_cast<gint>(text.size()));
 }
 
-void release_text(GtkClipboard*, gpointer data) { delete static_cast<OwnedText*>(data); }
+void release_text(GtkClipboard*, gpointer data) { delete static_cast<WipedString*>(data); }
 
 // The UTF-8 text target's bytes exactly as the owner offers them. GTK's own text request is not
 // used: it turns "\r\n" and "\r" into "\n" and stops at a zero byte, so a copied text holding
@@ -43,12 +41,12 @@ void receive_utf8_bytes(GtkClipboard*, GtkSelectionData* selection, gpointer dat
 }
 
 // Main thread.
-bool take_clipboard(std::string text) {
+bool take_clipboard(std::string_view text) {
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_text_targets(list, 0);
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
-  auto* owned = new OwnedText{std::move(text)};
+  auto* owned = new WipedString(text);
   const bool taken =
       gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), targets,
                                   static_cast<guint>(count), provide_text, release_text, owned);
@@ -61,14 +59,14 @@ bool take_clipboard(std::string text) {
 class GtkClipboardService final : public ClipboardService {
  public:
   Result<Unit, std::string> write_text(std::string_view text) override {
-    return write_gtk_clipboard(std::string(text));
+    return write_gtk_clipboard(text);
   }
 
   Result<std::string, std::string> read_text() override { return read_gtk_clipboard(); }
 
   // Owning the clipboard with an empty text, rather than leaving it without an owner: a desktop
   // clipboard manager would put the last text back on an unowned clipboard.
-  Result<Unit, std::string> clear() override { return write_gtk_clipboard(std::string()); }
+  Result<Unit, std::string> clear() override { return write_gtk_clipboard({}); }
 };
 
 }  // namespace
@@ -77,9 +75,9 @@ std::unique_ptr<ClipboardService> gtk_clipboard() {
   return std::make_unique<GtkClipboardService>();
 }
 
-Result<Unit, std::string> write_gtk_clipboard(std::string text) {
+Result<Unit, std::string> write_gtk_clipboard(std::string_view text) {
   bool taken = false;
-  run_on_main_thread([&] { taken = take_clipboard(std::move(text)); });
+  run_on_main_thread([&] { taken = take_clipboard(text); });
   if (!taken) return fail(std::string("le presse-papier n'a pas pu être pris"));
   return Unit{};
 }

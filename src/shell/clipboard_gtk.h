@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "clipboard_service.h"
 #include "tavel/result.h"
@@ -14,7 +15,7 @@ std::unique_ptr<ClipboardService> gtk_clipboard();
 
 // Has GTK own the clipboard with `text`, through the display's usual channel (on Wayland, GTK's
 // own data device with the serial of GTK's latest input event). From any thread.
-Result<Unit, std::string> write_gtk_clipboard(std::string text);
+Result<Unit, std::string> write_gtk_clipboard(std::string_view text);
 
 // The clipboard's text as GTK gets it, byte for byte (see ClipboardService::read_text). While
 // this application owns the clipboard GTK answers from its own copy without asking the display.

@@ -165,7 +165,8 @@ class WaylandSelection {
 };
 
 // The listeners name every event of the interfaces as this build knows them: libwayland calls
-// each slot without checking it.
+// each slot without checking it. The size checks stop the build when a newer header adds an
+// event.
 struct WaylandEvents {
   static constexpr wl_registry_listener kRegistry = {
       .global =
@@ -182,6 +183,7 @@ struct WaylandEvents {
           },
       .global_remove = [](void*, wl_registry*, uint32_t) {},
   };
+  static_assert(sizeof(wl_registry_listener) == 2 * sizeof(void (*)()));
 
   static constexpr wl_data_source_listener kSource = {
       .target = [](void*, wl_data_source*, const char*) {},
@@ -203,6 +205,7 @@ struct WaylandEvents {
       .dnd_finished = [](void*, wl_data_source*) {},
       .action = [](void*, wl_data_source*, uint32_t) {},
   };
+  static_assert(sizeof(wl_data_source_listener) == 6 * sizeof(void (*)()));
 
   // Offers are only collected, to be destroyed with the device: the copy reads nothing back.
   static constexpr wl_data_device_listener kDevice = {
@@ -217,11 +220,13 @@ struct WaylandEvents {
       .drop = [](void*, wl_data_device*) {},
       .selection = [](void*, wl_data_device*, wl_data_offer*) {},
   };
+  static_assert(sizeof(wl_data_device_listener) == 6 * sizeof(void (*)()));
 
   static constexpr wl_callback_listener kClearAnswered = {
       .done = [](void* data, wl_callback*,
                  uint32_t) { static_cast<WaylandSelection*>(data)->clear_answered(); },
   };
+  static_assert(sizeof(wl_callback_listener) == 1 * sizeof(void (*)()));
 
   // Dispatches our queue whenever the main loop is about to wait: GTK reads the connection
   // and leaves our events queued, and every read is followed by another loop iteration.

@@ -9,6 +9,7 @@ namespace tavel::shell {
 
 // The listeners name every event of the interfaces as this build knows them: libwayland calls
 // each slot without checking it, so an empty one would end the process on its first event.
+// The size checks stop the build when a newer header adds an event.
 struct WaylandInputEvents {
   static WaylandInput& input(void* data) { return *static_cast<WaylandInput*>(data); }
 
@@ -30,6 +31,7 @@ struct WaylandInputEvents {
                       uint32_t) { input(data).saw(serial); },
       .repeat_info = [](void*, wl_keyboard*, int32_t, int32_t) {},
   };
+  static_assert(sizeof(wl_keyboard_listener) == 6 * sizeof(void (*)()));
 
   static constexpr wl_pointer_listener kPointer = {
       .enter = [](void* data, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t,
@@ -46,6 +48,7 @@ struct WaylandInputEvents {
       .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
       .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
   };
+  static_assert(sizeof(wl_pointer_listener) == 10 * sizeof(void (*)()));
 };
 
 WaylandInput::WaylandInput(wl_seat* seat, bool keyboard, bool pointer,

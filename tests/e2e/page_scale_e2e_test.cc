@@ -24,6 +24,21 @@ std::string log_with_highlights(int count) {
   return text;
 }
 
+// A script body that focuses `target`, a highlight far down, and goes on once the output panel
+// has stopped scrolling to it: a scroll closes the card that a key would open.
+std::string focus_once_still(const std::string& target) {
+  return R"(
+    const output = document.getElementById('output');
+    let scrolled = true;
+    output.addEventListener('scroll', () => scrolled = true);
+    )" + target +
+         R"(.focus();
+    while (scrolled) {
+      scrolled = false;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    })";
+}
+
 TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   constexpr int kHighlights = 12'000;
   open_page();
@@ -68,10 +83,75 @@ TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   EXPECT_EQ(clipboard(), shown);
 
   // The last highlight, far down, opens its card like the first.
-  run("[...document.querySelectorAll('#output mark')].pop().focus(); return null;");
+  run_async(focus_once_still("[...document.querySelectorAll('#output mark')].pop()") +
+            "return null;");
   press("Return");
   EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
   EXPECT_EQ(tooltip_rows()["type"], "Adresse e-mail");
+}
+
+TEST_F(PageE2eTest, SelectionInABlockStillPlainSurvivesItsHighlights) {
+  open_page();
+  paste_into_input(log_with_highlights(12'000));
+  // As the new result comes in, before any frame, a selection is made inside the last block,
+  // still plain text far out of sight.
+  run(R"(
+    const output = document.getElementById('output');
+    new MutationObserver((records, observer) => {
+      const box = output.lastElementChild;
+      if (!box?.matches('.output-block')) return;
+      observer.disconnect();
+      const plain = box.firstChild;
+      getSelection().setBaseAndExtent(plain, 5, plain, plain.length - 5);
+      window.held = {box, plain: box.childNodes.length === 1 && box.querySelector('mark') === null,
+                     text: box.textContent, selected: getSelection().getRangeAt(0).toString()};
+    }).observe(output, {childList: true});
+    return null;)");
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  EXPECT_EQ(run("return window.held?.plain;"), true);
+
+  // Every other block gets its highlights; the selected one keeps its text and the selection
+  // all it held.
+  EXPECT_EQ(wait_for(R"([...document.querySelectorAll('#output .output-block')].every(
+                         (box) => box === window.held.box || box.querySelector('mark')))",
+                     std::chrono::seconds(60)),
+            true);
+  EXPECT_EQ(run(R"(
+    const range = getSelection().rangeCount > 0 ? getSelection().getRangeAt(0) : null;
+    return [range?.toString() === window.held.selected,
+            window.held.box.querySelector('mark') === null];)"),
+            json({true, true}));
+
+  // Once the selection collapses, that block gets its highlights too, its text unchanged.
+  run("getSelection().collapseToEnd(); return null;");
+  EXPECT_EQ(wait_for("document.querySelectorAll('#output mark').length === 12000"), true)
+      << run("return document.querySelectorAll('#output mark').length;");
+  EXPECT_EQ(run("return window.held.box.textContent === window.held.text;"), true);
+}
+
+TEST_F(PageE2eTest, FocusAfterKeepValueFindsTheNextHighlightFarDownALongResult) {
+  open_page();
+  paste_into_input(log_with_highlights(12'000));
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+  ASSERT_EQ(wait_for("document.querySelectorAll('#output mark').length === 12000",
+                     std::chrono::seconds(60)),
+            true);
+
+  // The last address refuses its substitution; the new result's blocks that far down are still
+  // plain text when the focus comes back.
+  const json last =
+      run_async("const marks = [...document.querySelectorAll('#output mark')];" +
+                focus_once_still("marks.at(-2)") + "return marks.at(-1).textContent;");
+  press("Return");
+  EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
+  press("Tab");
+  EXPECT_EQ(run("return document.activeElement.dataset.action;"), "keep-value");
+  EXPECT_EQ(after_new_output([&] { press("Return"); }), "Complet");
+  EXPECT_EQ(wait_for("document.activeElement !== document.body"), true);
+  EXPECT_EQ(run(R"(
+    const focused = document.activeElement;
+    return [focused.tagName, focused.matches('#output mark') ? focused.textContent : null];)"),
+            json({"MARK", last}));
 }
 
 TEST_F(PageE2eTest, ReducedMotionAnimatesNothing) {

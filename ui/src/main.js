@@ -75,7 +75,7 @@ function main() {
     toaster,
     footer,
   });
-  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster, output: el.output});
+  const keepValueHandler = new KeepValueHandler({state, runHandler, toaster, outputPanel});
   const markHandler = new PassageMarkHandler({state, input, presenter, toaster, footer});
   const copyHandler = new CopyHandler({state, button: el.copy, toaster});
   const newSessionHandler = new NewSessionHandler(

@@ -1,8 +1,7 @@
 import {call} from '../bridge.js';
+import {highlightedEntities} from '../lib/segments.js';
 
 /** @typedef {import('../ui/output_panel.js').Entity} Entity */
-
-const HIGHLIGHTS = 'mark[data-entity-id]';
 
 /**
  * "Ne pas masquer": the substitution is refused for the rest of the session and the text is
@@ -14,7 +13,8 @@ export class KeepValueHandler {
   /**
    * @param {{state: import('../page_state.js').PageState,
    *     runHandler: import('./run_handler.js').RunHandler,
-   *     toaster: import('../ui/toaster.js').Toaster, output: HTMLElement}} parts
+   *     toaster: import('../ui/toaster.js').Toaster,
+   *     outputPanel: import('../ui/output_panel.js').OutputPanel}} parts
    */
   constructor(parts) {
     this.parts = parts;
@@ -48,15 +48,17 @@ export class KeepValueHandler {
   }
 
   /**
+   * Counted over the result's entities rather than the highlights in the page: far from sight, a
+   * long result's highlights may not be there yet.
    * @param {Entity} entity
    * @returns {number} how many highlights come before the entity's and stay highlighted once
    *     its value is kept (all those that show another substitute)
    */
   readingPlace(entity) {
     let place = 0;
-    for (const mark of this.parts.output.querySelectorAll(HIGHLIGHTS)) {
-      if (/** @type {HTMLElement} */ (mark).dataset.entityId === entity.id) break;
-      if (mark.textContent !== entity.substitute) place += 1;
+    for (const other of this.highlighted()) {
+      if (other.id === entity.id) break;
+      if (other.substitute !== entity.substitute) place += 1;
     }
     return place;
   }
@@ -67,9 +69,14 @@ export class KeepValueHandler {
    * @param {number} place the reading place of the kept highlight
    */
   restoreFocus(place) {
-    const {output} = this.parts;
+    const {outputPanel} = this.parts;
     if (document.activeElement !== null && document.activeElement !== document.body) return;
-    const next = /** @type {HTMLElement|undefined} */ (output.querySelectorAll(HIGHLIGHTS)[place]);
-    (next ?? output).focus();
+    const next = this.highlighted()[place];
+    ((next && outputPanel.highlightOf(next.id)) ?? outputPanel.output).focus();
+  }
+
+  /** @returns {Entity[]} the entities of the result on screen that are highlighted */
+  highlighted() {
+    return highlightedEntities(this.parts.state.entities.entities);
   }
 }

@@ -12,6 +12,11 @@
 
 /** From this many UTF-16 code units on, a text or a paste is large. */
 export const LARGE_TEXT_UNITS = 100_000;
+/**
+ * A large text wraps again only below this length, so that typing around the threshold does not
+ * switch the wrapping, and lay the whole text out again, at every key.
+ */
+export const WRAPPED_AGAIN_UNITS = 90_000;
 
 export class LargeInputHandler {
   /** @param {HTMLTextAreaElement} input */
@@ -46,7 +51,9 @@ export class LargeInputHandler {
 
   /** @param {number} length the input's length, in UTF-16 code units */
   fitWrapping(length) {
-    const wrap = length >= LARGE_TEXT_UNITS ? 'off' : 'soft';
+    const unwrapped =
+        length >= LARGE_TEXT_UNITS || (length >= WRAPPED_AGAIN_UNITS && this.input.wrap === 'off');
+    const wrap = unwrapped ? 'off' : 'soft';
     if (this.input.wrap !== wrap) this.input.wrap = wrap;
   }
 }

@@ -9,6 +9,8 @@
  * blocks' maximum size has to be cut inside; the cut then shows as a line break.
  */
 
+import {keepSurrogatePair} from './surrogate_pairs.js';
+
 /** A block closes at the first line end after this many UTF-16 code units, or more. */
 export const BLOCK_UNITS = 4096;
 /**
@@ -98,16 +100,6 @@ export function cutBlocks(pieces, size) {
   }
   if (block.pieces.length > 0) blocks.push(block);
   return blocks;
-}
-
-/**
- * @param {string} text
- * @param {number} cut a position inside `text`
- * @returns {number} `cut`, or one less when it would part a surrogate pair
- */
-function keepSurrogatePair(text, cut) {
-  const before = text.charCodeAt(cut - 1);
-  return before >= 0xd800 && before <= 0xdbff ? cut - 1 : cut;
 }
 
 /**

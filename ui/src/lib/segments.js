@@ -23,27 +23,38 @@ export const MAX_ANIMATION_INDEX = 40;
  *     carries its entity and its animation index (0, 1, 2 … capped at 40)
  */
 export function segmentOutput(text, entities) {
-  const spans = entities.filter((entity) => entity.end > entity.start);
-  // Results usually list their entities in text order already; sorting is stable otherwise, so
-  // equal starts keep the result's order either way.
-  if (!spans.every((entity, i) => i === 0 || spans[i - 1].start <= entity.start)) {
-    spans.sort((a, b) => a.start - b.start);
-  }
   /** @type {Array<PlainPiece|HighlightPiece>} */
   const pieces = [];
   let cursor = 0;
-  let highlights = 0;
-  for (const entity of spans) {
-    if (entity.start < cursor) continue;
+  highlightedEntities(entities).forEach((entity, highlights) => {
     if (entity.start > cursor) pieces.push({text: text.slice(cursor, entity.start)});
     pieces.push({
       text: text.slice(entity.start, entity.end),
       entity,
       index: Math.min(highlights, MAX_ANIMATION_INDEX),
     });
-    highlights += 1;
     cursor = entity.end;
-  }
+  });
   if (cursor < text.length) pieces.push({text: text.slice(cursor)});
   return pieces;
+}
+
+/**
+ * @template {SpanEntity} Entity
+ * @param {ReadonlyArray<Entity>} entities in the result's order
+ * @returns {Entity[]} those that get a highlight, in reading order
+ */
+export function highlightedEntities(entities) {
+  const spans = entities.filter((entity) => entity.end > entity.start);
+  // Results usually list their entities in text order already; sorting is stable otherwise, so
+  // equal starts keep the result's order either way.
+  if (!spans.every((entity, i) => i === 0 || spans[i - 1].start <= entity.start)) {
+    spans.sort((a, b) => a.start - b.start);
+  }
+  let cursor = 0;
+  return spans.filter((entity) => {
+    if (entity.start < cursor) return false;
+    cursor = entity.end;
+    return true;
+  });
 }

@@ -4,6 +4,8 @@
  * may quote a whole line of a file or of a pasted text, which can be megabytes long.
  */
 
+import {keepSurrogatePair} from './surrogate_pairs.js';
+
 /** Longest line shown, in UTF-16 code units, the ellipsis included. */
 export const TOAST_LINE_UNITS = 160;
 /** Most lines shown, the ellipsis line included. */
@@ -31,8 +33,5 @@ export function toastText(message) {
  */
 function cutLine(line) {
   if (line.length <= TOAST_LINE_UNITS) return line;
-  let end = TOAST_LINE_UNITS - ELLIPSIS.length;
-  const last = line.charCodeAt(end - 1);
-  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
-  return line.slice(0, end) + ELLIPSIS;
+  return line.slice(0, keepSurrogatePair(line, TOAST_LINE_UNITS - ELLIPSIS.length)) + ELLIPSIS;
 }

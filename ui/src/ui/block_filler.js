@@ -3,6 +3,9 @@
  * time between frames, so that a result with tens of thousands of highlights never holds the
  * page for long. The blocks the user can see come first, also after a scroll; the rest follow in
  * reading order.
+ *
+ * A block the user's selection touches waits until the selection collapses or leaves it: filling
+ * shortens the block's text node, and the selection would lose the part it held in that node.
  */
 
 /** Time spent filling blocks per frame; the frame then styles what was added. */
@@ -29,6 +32,12 @@ export class BlockFiller {
     /** @type {number} how many blocks of `order` the walk has passed */
     this.walked = 0;
     this.frame = 0;
+    /** @type {Set<Element>} blocks the walk passed while the selection touched them */
+    this.held = new Set();
+    this.fillHeld = () => {
+      for (const box of this.held) this.fill(box);
+      if (this.pending.size === 0) this.cancel();
+    };
   }
 
   /**
@@ -43,6 +52,7 @@ export class BlockFiller {
     this.order = blocks.map(([box]) => box);
     this.next = Math.min(Math.max(first, 0), this.order.length - 1);
     this.frame = requestAnimationFrame(() => this.step());
+    document.addEventListener('selectionchange', this.fillHeld);
   }
 
   /** Stops filling; the blocks not filled yet keep their plain text. */
@@ -52,6 +62,8 @@ export class BlockFiller {
     this.order = [];
     this.next = 0;
     this.walked = 0;
+    this.held = new Set();
+    document.removeEventListener('selectionchange', this.fillHeld);
   }
 
   /** Fills for one slice of time, the visible blocks first, then asks for the next frame. */
@@ -63,10 +75,24 @@ export class BlockFiller {
       this.next = (this.next + 1) % this.order.length;
       this.walked += 1;
     }
-    if (this.pending.size > 0) {
+    // Once the walk is done, what is left waits for the selection to let go of it.
+    if (this.walked < this.order.length) {
       this.frame = requestAnimationFrame(() => this.step());
-    } else {
+    } else if (this.pending.size === 0) {
       this.cancel();
+    }
+  }
+
+  /**
+   * Fills at once the first block still plain that `holds` picks.
+   * @param {(block: Block) => boolean} holds
+   */
+  fillFirst(holds) {
+    for (const [box, block] of this.pending) {
+      if (holds(block)) {
+        this.fill(box);
+        return;
+      }
     }
   }
 
@@ -74,7 +100,13 @@ export class BlockFiller {
   fill(box) {
     const block = this.pending.get(box);
     if (block === undefined) return;
+    const selection = getSelection();
+    if (selection && !selection.isCollapsed && selection.containsNode(box, true)) {
+      this.held.add(box);
+      return;
+    }
     this.pending.delete(box);
+    this.held.delete(box);
     this.fillBlock(/** @type {HTMLElement} */ (box), block);
   }
 

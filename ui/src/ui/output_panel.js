@@ -128,6 +128,17 @@ export class OutputPanel {
   }
 
   /**
+   * @param {string} id an entity's id
+   * @returns {HTMLElement|null} its highlight, its block given its highlights first if they are
+   *     still to come
+   */
+  highlightOf(id) {
+    this.filler.fillFirst(
+        (block) => block.pieces.some((piece) => 'entity' in piece && piece.entity.id === id));
+    return this.output.querySelector(`mark[data-entity-id="${CSS.escape(id)}"]`);
+  }
+
+  /**
    * @returns {{rowHeight: number, unitsPerRow: number}} the output's line height in pixels and
    *     how many characters of its monospace font fit on one line
    */
