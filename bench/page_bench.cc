@@ -433,9 +433,9 @@ class PageBench {
                   ", 95th percentile " + ms(percentile(frames, 0.95)) + ")");
   }
 
-  // A key costs the webview a new layout of the text after the caret, plus a share that grows
-  // with the text before it unless the caret is on an empty last line: the end is timed both on
-  // the last line of text and, after a final line break, on the empty line below it.
+  // Timed at the start, in the middle and at the end of the text, on its last line of text and,
+  // after a final line break, on the empty line below it: the places where a key once cost a
+  // layout of the text around it.
   void typing(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     try {

@@ -24,6 +24,7 @@ import {OutputPanel} from './ui/output_panel.js';
 import {ReportDrawer} from './ui/report_drawer.js';
 import {ResultPresenter} from './ui/result_presenter.js';
 import {StatusPill} from './ui/status_pill.js';
+import {TEXT_INPUT_TAG, TextInput} from './ui/text_input.js';
 import {ThemeWatcher} from './ui/theme_watcher.js';
 import {Toaster} from './ui/toaster.js';
 
@@ -32,9 +33,10 @@ const WARNING_TOAST_MS = 6500;
 
 /** Wires the page and starts it. */
 function main() {
+  customElements.define(TEXT_INPUT_TAG, TextInput);
   const el = lookupElements(document, PAGE_IDS);
   const templates = lookupElements(document, TEMPLATE_IDS);
-  const input = /** @type {HTMLTextAreaElement} */ (el.input);
+  const input = /** @type {TextInput} */ (el.input);
   const apple = isApplePlatform(navigator.platform, navigator.userAgent);
   el['run-shortcut'].textContent = runHint(apple);
 

@@ -1,12 +1,14 @@
 import {call} from '../bridge.js';
 
+/** @typedef {import('../ui/text_input.js').TextInput} TextInput */
+
 /**
  * Marks the selected passage as sensitive for one anonymisation. The mark is not remembered:
  * the next run sends no manual entity.
  */
 export class PassageMarkHandler {
   /**
-   * @param {{state: import('../page_state.js').PageState, input: HTMLTextAreaElement,
+   * @param {{state: import('../page_state.js').PageState, input: TextInput,
    *     presenter: import('../ui/result_presenter.js').ResultPresenter,
    *     toaster: import('../ui/toaster.js').Toaster,
    *     footer: import('../ui/footer.js').Footer}} parts
@@ -41,12 +43,12 @@ export class PassageMarkHandler {
   }
 
   /**
-   * @returns {string} the page's selected text; a text field's selection is not part of the
-   *     document selection everywhere, so the input is asked directly when it has the focus
+   * @returns {string} the page's selected text; in the input, the selected range of its value,
+   *     line breaks as the value has them
    */
   selection() {
     const {input} = this.parts;
-    if (document.activeElement === input) {
+    if (input.contains(document.activeElement)) {
       return input.value.slice(input.selectionStart ?? 0, input.selectionEnd ?? 0);
     }
     return document.getSelection()?.toString() ?? '';

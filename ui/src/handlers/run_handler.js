@@ -1,12 +1,14 @@
 import {call} from '../bridge.js';
 
+/** @typedef {import('../ui/text_input.js').TextInput} TextInput */
+
 /**
  * The main action: anonymise the input, or restore it in the restore tab. One run at a time;
  * the button and the shortcut do nothing while one is in progress.
  */
 export class RunHandler {
   /**
-   * @param {{state: import('../page_state.js').PageState, input: HTMLTextAreaElement,
+   * @param {{state: import('../page_state.js').PageState, input: TextInput,
    *     button: HTMLButtonElement, presenter: import('../ui/result_presenter.js').ResultPresenter,
    *     tooltip: import('../ui/entity_tooltip.js').EntityTooltip,
    *     statusPill: import('../ui/status_pill.js').StatusPill,
