@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_fixture.h"
+#include "support/child_process.h"
 
 namespace tavel::testing {
 namespace {
@@ -137,6 +139,45 @@ TEST_F(TextInputE2eTest, KeyboardEditsAcrossBlocksGiveExactlyTheTypedText) {
   press("Return");
   press("a");
   expect_value("\na", "typed in the emptied field");
+}
+
+TEST_F(TextInputE2eTest, CopyAndCutAcrossBlocksTakeExactlyTheSelectedText) {
+  open_page();
+  std::string model = starting_text();
+  page().execute(
+      "const input = document.getElementById('input'); input.value = arguments[0];"
+      "input.dispatchEvent(new Event('input', {bubbles: true})); return null;",
+      json::array({model}));
+  const auto line_start = [&](int line) {
+    std::size_t at = 0;
+    for (int n = 0; n < line; ++n) at = model.find('\n', at) + 1;
+    return at;
+  };
+  // Across one and several blocks, from and to empty lines, the whole text.
+  const std::vector<std::pair<std::size_t, std::size_t>> copied = {
+      {line_start(60), line_start(70)},
+      {line_start(63) + 3, line_start(64) + 2},
+      {line_start(3), line_start(200) - 1},
+      {line_start(10), line_start(129)},
+      {0, model.size()},
+  };
+  for (const auto& [start, end] : copied) {
+    put_on_clipboard("avant");
+    select(start, end);
+    press("ctrl+c");
+    EXPECT_TRUE(
+        eventually([&] { return clipboard() == model.substr(start, end - start); }, kChangeTimeout))
+        << start << "–" << end << " copied as " << json(clipboard()).dump();
+  }
+  for (const auto& [start, end] : {copied[1], copied[0]}) {
+    select(start, end);
+    press("ctrl+x");
+    const std::string cut = model.substr(start, end - start);
+    model.erase(start, end - start);
+    expect_value(model, "cut " + std::to_string(start));
+    EXPECT_TRUE(eventually([&] { return clipboard() == cut; }, kChangeTimeout))
+        << "cut as " << json(clipboard()).dump();
+  }
 }
 
 TEST_F(TextInputE2eTest, LargePasteGoesInWholeAsSmallBlocks) {
