@@ -45,6 +45,14 @@ std::vector<std::size_t> sensitive_offsets(const std::string& text) {
 
 class TextInputE2eTest : public PageE2eTest {
  protected:
+  // Sets the field's text by script, as a program would, and lets the page see the change.
+  void set_value(const std::string& text) {
+    page().execute(
+        "const input = document.getElementById('input'); input.value = arguments[0];"
+        "input.dispatchEvent(new Event('input', {bubbles: true})); return null;",
+        json::array({text}));
+  }
+
   void select(std::size_t start, std::size_t end) {
     run("const input = document.getElementById('input'); input.focus(); input.setSelectionRange(" +
         std::to_string(start) + ", " + std::to_string(end) + "); return null;");
@@ -71,10 +79,7 @@ class TextInputE2eTest : public PageE2eTest {
 TEST_F(TextInputE2eTest, KeyboardEditsAcrossBlocksGiveExactlyTheTypedText) {
   open_page();
   std::string model = starting_text();
-  page().execute(
-      "const input = document.getElementById('input'); input.value = arguments[0];"
-      "input.dispatchEvent(new Event('input', {bubbles: true})); return null;",
-      json::array({model}));
+  set_value(model);
   expect_value(model, "set by script");
 
   std::mt19937 random(20261215);
@@ -144,10 +149,7 @@ TEST_F(TextInputE2eTest, KeyboardEditsAcrossBlocksGiveExactlyTheTypedText) {
 TEST_F(TextInputE2eTest, CopyAndCutAcrossBlocksTakeExactlyTheSelectedText) {
   open_page();
   std::string model = starting_text();
-  page().execute(
-      "const input = document.getElementById('input'); input.value = arguments[0];"
-      "input.dispatchEvent(new Event('input', {bubbles: true})); return null;",
-      json::array({model}));
+  set_value(model);
   const auto line_start = [&](int line) {
     std::size_t at = 0;
     for (int n = 0; n < line; ++n) at = model.find('\n', at) + 1;
@@ -188,10 +190,7 @@ TEST_F(TextInputE2eTest, LargePasteGoesInWholeAsSmallBlocks) {
         "2024-03-12T09:42:17Z INFO ligne " + std::to_string(line) + (line % 50 ? "\n" : "\n\n");
   }
   const std::string before = "debut\nfin";
-  page().execute(
-      "const input = document.getElementById('input'); input.value = arguments[0];"
-      "input.dispatchEvent(new Event('input', {bubbles: true})); return null;",
-      json::array({before}));
+  set_value(before);
   put_on_clipboard(large);
   select(6, 6);
   press("ctrl+v");

@@ -27,10 +27,8 @@ export class LargeInputHandler {
     const text = event.clipboardData?.getData('text/plain') ?? '';
     if (text.length < LARGE_PASTE_UNITS) return;
     event.preventDefault();
-    const {input} = this;
-    input.replaceRange(text, input.selectionStart, input.selectionEnd);
-    // As the webview's own paste does, the caret stays in sight: here, at the end of the text.
-    if (input.selectionEnd === input.value.length) input.scrollTop = input.scrollHeight;
-    input.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste'}));
+    this.input.replaceSelection(text);
+    this.input.dispatchEvent(
+        new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste'}));
   }
 }

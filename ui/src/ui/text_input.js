@@ -71,16 +71,19 @@ export class TextInput extends HTMLElement {
   }
 
   /**
-   * Replaces a range of the text and puts the caret after the new text.
+   * Puts `text` in place of the selection, or at the caret, and the caret after it. A caret that
+   * ends the text stays in sight, as after the webview's own paste.
    * @param {string} text
-   * @param {number} start
-   * @param {number} end
    */
-  replaceRange(text, start, end) {
+  replaceSelection(text) {
+    const [start, end] = this.selectionOffsets();
     const value = this.value;
     const inserted = normalizeLineBreaks(text);
-    this.fill(value.slice(0, start) + inserted + value.slice(end));
-    this.setSelectionRange(start + inserted.length, start + inserted.length);
+    const replaced = value.slice(0, start) + inserted + value.slice(end);
+    this.fill(replaced);
+    const caret = start + inserted.length;
+    this.setSelectionRange(caret, caret);
+    if (caret === replaced.length) this.scrollTop = this.scrollHeight;
   }
 
   /** @param {FocusOptions} [options] */
@@ -103,9 +106,7 @@ export class TextInput extends HTMLElement {
     const block = blockOf(editable, range.startContainer);
     if (block !== editable && block === blockOf(editable, range.endContainer)) return;
     event.preventDefault();
-    this.replaceRange(
-        inserted, offsetOf(editable, range.startContainer, range.startOffset),
-        offsetOf(editable, range.endContainer, range.endOffset));
+    this.replaceSelection(inserted);
     this.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: event.inputType}));
   }
 
