@@ -11,8 +11,10 @@
 namespace tavel {
 namespace {
 
+using test_support::BodyFraming;
 using test_support::chat_reply;
 using test_support::CommandHarness;
+using test_support::endless;
 using test_support::FakeModelServer;
 using test_support::reply;
 using Json = nlohmann::ordered_json;
@@ -118,6 +120,41 @@ TEST(AnonymizeCommand, MissingModelFallsBackAndProbesAgainNextTime) {
   EXPECT_EQ(tags_requests(server), 2u);
 }
 
+// The bug: a model server whose reply never ended held the window until memory ran out. Its
+// model list now falls back like any unreadable one, its chat reply fails the window, and the
+// run goes on with the deterministic findings.
+TEST(AnonymizeCommand, EndlessModelRepliesAreUnreadable) {
+  const std::string deterministic =
+      "Jean Dupont a relancé srv-web01 (192.0.2.10) pour user1@domain1.example\n";
+  const std::string too_long = "corps trop long : lecture arrêtée après 1048576 octets";
+
+  FakeModelServer endless_list;
+  endless_list.script("/api/tags", {endless(reply(200, R"({"models":[)"))});
+  CommandHarness listing(config_for(DetectionMode::kOllama, endless_list.url(), "m"));
+  const Json fell_back = Json::parse(listing.ok("anonymize", request(kText)));
+  EXPECT_EQ(fell_back["status"], "partial");
+  EXPECT_EQ(fell_back["text"], deterministic);
+  ASSERT_EQ(fell_back["alerts"].size(), 2u);
+  EXPECT_EQ(fell_back["alerts"][0]["code"], "DETECTOR_FALLBACK");
+  EXPECT_EQ(fell_back["alerts"][0]["message"],
+            fallback_text("ollama",
+                          "détecteur ollama en échec : réponse /api/tags illisible : " + too_long,
+                          "GLiNER"));
+
+  FakeModelServer endless_chat;
+  endless_chat.script("/api/tags", {reply(200, R"({"models":[{"name":"m","size":1}]})")});
+  endless_chat.script("/api/chat", {endless(chat_reply("{}"), BodyFraming::kChunked)});
+  CommandHarness chat(config_for(DetectionMode::kOllama, endless_chat.url(), "m"));
+  const Json failed_window = Json::parse(chat.ok("anonymize", request(kText)));
+  EXPECT_EQ(failed_window["status"], "partial");
+  EXPECT_EQ(failed_window["text"], deterministic);
+  ASSERT_EQ(failed_window["alerts"].size(), 1u);
+  EXPECT_EQ(failed_window["alerts"][0]["code"], "MODEL_TIMEOUT");
+  EXPECT_EQ(failed_window["alerts"][0]["message"],
+            "détecteur ollama en échec : réponse /api/chat illisible : " + too_long +
+                " — extrait ignoré.");
+}
+
 TEST(AnonymizeCommand, SelectionOutcomesByMode) {
   FakeModelServer server;
   server.script("/api/tags", {reply(200, R"({"models":[{"name":"m","size":1}]})")});
@@ -173,9 +210,9 @@ TEST(SessionCommands, RestoreRevealSizeAndNewSession) {
   harness.ok("anonymize", request("alice@acme.fr"));
   EXPECT_EQ(harness.ok("session_size"), "3");
   // Substitutes of both runs come back; the latest run's ids reveal, earlier ones don't.
-  EXPECT_EQ(
-      harness.ok("restore", R"({"text":"<REDACTED_PASSWORD_1>, 192.0.2.10, user1@domain1.example"})"),
-      R"({"text":"Sup3rS3cret, 10.1.2.3, alice@acme.fr","restored":3})");
+  EXPECT_EQ(harness.ok("restore",
+                       R"({"text":"<REDACTED_PASSWORD_1>, 192.0.2.10, user1@domain1.example"})"),
+            R"({"text":"Sup3rS3cret, 10.1.2.3, alice@acme.fr","restored":3})");
   EXPECT_EQ(harness.ok("reveal_entity", R"({"id":"e1"})"), R"("alice@acme.fr")");
   EXPECT_EQ(harness.ok("reveal_entity", R"({"id":"e2"})"), "null");
 
