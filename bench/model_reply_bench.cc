@@ -1,11 +1,10 @@
 // Listing the models of a server on loopback that answers with a body far longer than any model
-// list: the time the listing takes and the process's peak memory (max_rss_MiB). The server
-// sends its body from a small buffer, so the memory counted is the client's. Run one size per
-// process (--benchmark_filter): the peak only ever grows.
+// list: the time the listing takes and the process's peak memory (max_rss_MB, in MiB). The
+// server sends its body from a small buffer, so the memory counted is the client's. Run one size
+// per process (--benchmark_filter): the peak only ever grows.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,16 +13,11 @@
 #include <string>
 #include <thread>
 
+#include "peak_memory.h"
 #include "tavel/ollama_client.h"
 
 namespace tavel {
 namespace {
-
-double max_rss_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // Answers every request on 127.0.0.1 with `body_bytes` spaces under a Content-Length, then
 // closes the connection.
@@ -90,7 +84,7 @@ void BM_ListModelsOfALongReply(benchmark::State& state) {
     if (models.ok()) state.SkipWithError("a body of spaces was read as a model list");
     benchmark::DoNotOptimize(models);
   }
-  state.counters["max_rss_MiB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = bench::max_rss_megabytes();
 }
 BENCHMARK(BM_ListModelsOfALongReply)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 

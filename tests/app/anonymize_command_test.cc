@@ -124,35 +124,38 @@ TEST(AnonymizeCommand, MissingModelFallsBackAndProbesAgainNextTime) {
 // model list now falls back like any unreadable one, its chat reply fails the window, and the
 // run goes on with the deterministic findings.
 TEST(AnonymizeCommand, EndlessModelRepliesAreUnreadable) {
-  const std::string deterministic =
-      "Jean Dupont a relancé srv-web01 (192.0.2.10) pour user1@domain1.example\n";
   const std::string too_long = "corps trop long : lecture arrêtée après 1048576 octets";
-
-  FakeModelServer endless_list;
-  endless_list.script("/api/tags", {endless(reply(200, R"({"models":[)"))});
-  CommandHarness listing(config_for(DetectionMode::kOllama, endless_list.url(), "m"));
-  const Json fell_back = Json::parse(listing.ok("anonymize", request(kText)));
-  EXPECT_EQ(fell_back["status"], "partial");
-  EXPECT_EQ(fell_back["text"], deterministic);
-  ASSERT_EQ(fell_back["alerts"].size(), 2u);
-  EXPECT_EQ(fell_back["alerts"][0]["code"], "DETECTOR_FALLBACK");
-  EXPECT_EQ(fell_back["alerts"][0]["message"],
-            fallback_text("ollama",
-                          "détecteur ollama en échec : réponse /api/tags illisible : " + too_long,
-                          "GLiNER"));
-
-  FakeModelServer endless_chat;
-  endless_chat.script("/api/tags", {reply(200, R"({"models":[{"name":"m","size":1}]})")});
-  endless_chat.script("/api/chat", {endless(chat_reply("{}"), BodyFraming::kChunked)});
-  CommandHarness chat(config_for(DetectionMode::kOllama, endless_chat.url(), "m"));
-  const Json failed_window = Json::parse(chat.ok("anonymize", request(kText)));
-  EXPECT_EQ(failed_window["status"], "partial");
-  EXPECT_EQ(failed_window["text"], deterministic);
-  ASSERT_EQ(failed_window["alerts"].size(), 1u);
-  EXPECT_EQ(failed_window["alerts"][0]["code"], "MODEL_TIMEOUT");
-  EXPECT_EQ(failed_window["alerts"][0]["message"],
-            "détecteur ollama en échec : réponse /api/chat illisible : " + too_long +
-                " — extrait ignoré.");
+  struct Case {
+    test_support::ScriptedReply tags;
+    test_support::ScriptedReply chat;
+    std::size_t alerts;
+    std::string code;  // of the first alert
+    std::string message;
+  };
+  const Case cases[] = {
+      {endless(reply(200, R"({"models":[)")), chat_reply("{}"), 2, "DETECTOR_FALLBACK",
+       fallback_text("ollama",
+                     "détecteur ollama en échec : réponse /api/tags illisible : " + too_long,
+                     "GLiNER")},
+      {reply(200, R"({"models":[{"name":"m","size":1}]})"),
+       endless(chat_reply("{}"), BodyFraming::kChunked), 1, "MODEL_TIMEOUT",
+       "détecteur ollama en échec : réponse /api/chat illisible : " + too_long +
+           " — extrait ignoré."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FakeModelServer server;
+    server.script("/api/tags", {c.tags});
+    server.script("/api/chat", {c.chat});
+    CommandHarness harness(config_for(DetectionMode::kOllama, server.url(), "m"));
+    const Json answer = Json::parse(harness.ok("anonymize", request(kText)));
+    EXPECT_EQ(answer["status"], "partial");
+    EXPECT_EQ(answer["text"],
+              "Jean Dupont a relancé srv-web01 (192.0.2.10) pour user1@domain1.example\n");
+    ASSERT_EQ(answer["alerts"].size(), c.alerts);
+    EXPECT_EQ(answer["alerts"][0]["code"], c.code);
+    EXPECT_EQ(answer["alerts"][0]["message"], c.message);
+  }
 }
 
 TEST(AnonymizeCommand, SelectionOutcomesByMode) {
