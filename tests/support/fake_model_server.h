@@ -57,7 +57,8 @@ struct ScriptedReply {
   bool close_after_partial_body = false;
   // With kChunked or kClose, the body goes out in pieces as it would from a stream.
   BodyFraming framing = BodyFraming::kLength;
-  // With kChunked or kClose: the body is sent again and again until the client goes away.
+  // With kChunked or kClose: the body, not empty, is sent again and again until the client goes
+  // away.
   bool endless = false;
 };
 
