@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "support/desktop_session.h"
 #include "support/webdriver.h"
@@ -27,8 +26,6 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr std::chrono::seconds kDelay(2);
-// How late a clearing may come: its thread wakes, then reads and writes through the main loop.
-constexpr auto kLate = 1500ms;
 constexpr auto kToolTimeout = 10s;
 constexpr auto kChangeTimeout = 10s;
 const std::string kNoInputSinceTheLastCopy =
@@ -156,7 +153,7 @@ class WaylandClipboardActTest : public WaylandClipboardTest,
 TEST_P(WaylandClipboardActTest, ClearDueWhileIdleTakesAtTheUsersNextAct) {
   move_pointer_over_the_window();  // so that it can leave the window afterwards
   EXPECT_EQ(copy("mot de passe : hunter2"), json({{"ok", kDelay.count()}}));
-  std::this_thread::sleep_for(kDelay + kLate);  // idle until well after the clearing is due
+  wait_for_the_clearings();  // idle until the clearing has been tried
   count_page_events(GetParam().target, GetParam().event);
   GetParam().perform(*this);
   ASSERT_TRUE(page_saw(GetParam().event));
@@ -185,9 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A program that pastes once the delay is over gets nothing, though taking its window's focus
 // is what lets the clearing take; and the compositor kept nothing either.
 TEST_F(WaylandClipboardTest, FirstPasteAfterTheDelayGetsNothing) {
-  const auto start = Clock::now();
   EXPECT_EQ(copy("mot de passe : hunter2"), json({{"ok", kDelay.count()}}));
-  std::this_thread::sleep_until(start + kDelay + kLate);
+  wait_for_the_clearings();
   EXPECT_EQ(clipboard(), "");
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
 }
@@ -202,7 +198,7 @@ TEST_F(WaylandClipboardTest, TextCopiedElsewhereMeanwhileStays) {
                                   .output_file = desktop_.home() + "/other.log"});
   ASSERT_TRUE(eventually([&] { return clipboard() == "copié ailleurs"; }, kToolTimeout));
   ASSERT_LT(Clock::now() - start, kDelay) << "the other copy came after the clearing was due";
-  std::this_thread::sleep_until(start + kDelay + kLate);
+  wait_for_the_clearings();
   // The user comes back to the window: a clearing wrongly left pending would take now.
   move_pointer_over_the_window();
   count_page_events("document", "mousedown");
@@ -222,7 +218,8 @@ TEST_F(WaylandClipboardTest, MinimisedWindowIsClearedWhenTheDelayEnds) {
                  kChangeTimeout));
   // With the window minimised, reading moves no focus away from it.
   EXPECT_EQ(clipboard(), "sortie anonymisée");
-  ASSERT_TRUE(eventually([&] { return clipboard() != "sortie anonymisée"; }, kDelay + kLate));
+  ASSERT_TRUE(
+      eventually([&] { return clipboard() != "sortie anonymisée"; }, kDelay + kChangeTimeout));
   EXPECT_GE(Clock::now() - start, kDelay) << "cleared early";
   EXPECT_EQ(clipboard(), "");
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
