@@ -61,13 +61,7 @@ void BM_AnonymizeCommand(benchmark::State& state) {
   }
   costs.report(state, text.size());
 }
-BENCHMARK(BM_AnonymizeCommand)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnonymizeCommand)->Apply(bench::over_repeated_corpus);
 
 // The engine's run alone on the same text in a fresh session: what the command above adds to it.
 void BM_AnonymizeEngine(benchmark::State& state) {
@@ -91,13 +85,7 @@ void BM_AnonymizeEngine(benchmark::State& state) {
   }
   costs.report(state, request.text.size());
 }
-BENCHMARK(BM_AnonymizeEngine)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnonymizeEngine)->Apply(bench::over_repeated_corpus);
 
 // What the shell does with the anonymize call's arguments before the dispatcher sees them.
 void BM_ReadAnonymizeArguments(benchmark::State& state) {
@@ -111,13 +99,7 @@ void BM_ReadAnonymizeArguments(benchmark::State& state) {
   }
   costs.report(state, text.size());
 }
-BENCHMARK(BM_ReadAnonymizeArguments)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAnonymizeArguments)->Apply(bench::over_repeated_corpus);
 
 void BM_RestoreCommand(benchmark::State& state) {
   static const std::unique_ptr<SharedAppState> shared = fresh_state();
@@ -135,13 +117,7 @@ void BM_RestoreCommand(benchmark::State& state) {
   }
   costs.report(state, text.size());
 }
-BENCHMARK(BM_RestoreCommand)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreCommand)->Apply(bench::over_repeated_corpus);
 
 }  // namespace
 }  // namespace tavel

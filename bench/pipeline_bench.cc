@@ -121,13 +121,7 @@ void BM_AnonymizeRepeatedText(benchmark::State& state) {
   }
   measure_runs(state, text);
 }
-BENCHMARK(BM_AnonymizeRepeatedText)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnonymizeRepeatedText)->Apply(tavel::bench::over_repeated_corpus);
 
 // Short pastes, each with a few new values, into a session that already holds the substitutes of
 // the 10 MiB corpus and of 4 MiB of AWS key ids (about 270,000): what a run costs once the session

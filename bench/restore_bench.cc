@@ -146,13 +146,7 @@ void BM_RestoreRepeatedText(benchmark::State& state) {
   report(state, text.size(), restored, mapping.reverse_table.size());
   costs.report(state, text.size());
 }
-BENCHMARK(BM_RestoreRepeatedText)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(10)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreRepeatedText)->Apply(bench::over_repeated_corpus);
 
 void BM_RestorePasswords(benchmark::State& state) { restore_output(state, anonymised_passwords()); }
 BENCHMARK(BM_RestorePasswords)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,10 @@ void RunCosts::report(benchmark::State& state, std::size_t text_bytes) const {
   state.counters["faults_per_MB"] = static_cast<double>(faults_) / megabytes;
 }
 
+void over_repeated_corpus(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1)->Arg(4)->Arg(8)->Arg(10)->Iterations(5)->Unit(benchmark::kMillisecond);
+}
+
 double max_rss_megabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -32,6 +32,10 @@ class RunCosts {
   std::uint64_t started_faults_ = 0;
 };
 
+// Runs a benchmark over repeated_corpus(n) for n = 1, 4, 8 and 10 (its argument), five times each,
+// in milliseconds. For Benchmark::Apply.
+void over_repeated_corpus(benchmark::internal::Benchmark* benchmark);
+
 // The process's peak resident size in MiB, which also holds the inputs and the code.
 double max_rss_megabytes();
 
