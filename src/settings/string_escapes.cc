@@ -1,6 +1,10 @@
-// Most bytes of a text need no escape: the stretches between those that do are copied whole.
+// Most bytes of a text need no escape: the search for the next one that does reads eight bytes at
+// a time, and the stretches between are copied whole.
 #include "settings/string_escapes.h"
 
+#include <string.h>
+
+#include <cstdint>
 #include <cstdio>
 
 namespace tavel {
@@ -8,6 +12,31 @@ namespace {
 
 bool needs_escape(unsigned char c, const EscapeRules& rules) {
   return c < 0x20 || c == '"' || c == '\\' || (c == 0x7F && rules.escape_delete);
+}
+
+// Whether any of the eight bytes of `word` needs an escape. The word-wide tests for a byte below a
+// bound (here 0x20, at most 0x80) and for a zero byte (a byte equal to another, once xor-ed) are
+// exact as to whether such a byte is there, which is all this asks.
+bool any_needs_escape(std::uint64_t word, const EscapeRules& rules) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+  const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+  return control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\')) ||
+         (rules.escape_delete && has_zero_byte(word ^ (kOnes * 0x7F)));
+}
+
+// The first byte from `from` on that needs an escape, or the text's end.
+std::size_t next_to_escape(std::string_view text, std::size_t from, const EscapeRules& rules) {
+  for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    memcpy(&word, text.data() + from, sizeof word);
+    if (any_needs_escape(word, rules)) break;
+  }
+  for (; from < text.size(); ++from) {
+    if (needs_escape(static_cast<unsigned char>(text[from]), rules)) return from;
+  }
+  return from;
 }
 
 // What stands for a byte that needs_escape; `buffer` holds a \u escape.
@@ -37,24 +66,22 @@ std::string_view escape_of(unsigned char c, const EscapeRules& rules, char (&buf
 
 void append_escaped(std::string_view text, const EscapeRules& rules, std::string& out) {
   std::size_t copied = 0;  // the text before this is in `out`
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(c, rules)) continue;
-    out.append(text, copied, i - copied);
+  for (std::size_t at = next_to_escape(text, 0, rules); at < text.size();
+       at = next_to_escape(text, at + 1, rules)) {
+    out.append(text, copied, at - copied);
     char buffer[8];
-    out += escape_of(c, rules, buffer);
-    copied = i + 1;
+    out += escape_of(static_cast<unsigned char>(text[at]), rules, buffer);
+    copied = at + 1;
   }
   out.append(text, copied);
 }
 
 std::size_t escaped_length(std::string_view text, const EscapeRules& rules) {
   std::size_t length = text.size();
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (!needs_escape(c, rules)) continue;
+  for (std::size_t at = next_to_escape(text, 0, rules); at < text.size();
+       at = next_to_escape(text, at + 1, rules)) {
     char buffer[8];
-    length += escape_of(c, rules, buffer).size() - 1;
+    length += escape_of(static_cast<unsigned char>(text[at]), rules, buffer).size() - 1;
   }
   return length;
 }

@@ -116,18 +116,21 @@ class Random {
   }
   std::uint32_t any32() { return static_cast<std::uint32_t>(rng_()); }
 
-  // Letters and blanks mostly, with every byte an escape is made for, DEL, and UTF-8 characters
-  // of two to four bytes.
-  std::string text(std::size_t max_length) {
-    static constexpr std::string_view kPieces[] = {
-        "\"", "\\", "\b", "\t", "\n", "\f", "\r", "\x01", "\x1f", "\x7f", "/",
-        "é",  "€",  "😀",  " ",  "a",  "Z",  "0",  "<",    ">",    "'",    "\xff"};
+  // Stretches of letters and of bytes above ASCII, up to a dozen long, between every byte an
+  // escape is made for, DEL and UTF-8 characters of two to four bytes.
+  std::string text(std::size_t max_pieces) {
+    static constexpr std::string_view kPieces[] = {"\"", "\\",   "\b",   "\t",   "\n", "\f",
+                                                   "\r", "\x01", "\x1f", "\x7f", "/",  "é",
+                                                   "€",  "😀",    " ",    "\x20", "!",  "\x21"};
     std::string out;
-    for (std::size_t n = below(max_length + 1); n > 0; --n) {
+    for (std::size_t n = below(max_pieces + 1); n > 0; --n) {
       if (below(3) == 0) {
         out += kPieces[below(std::size(kPieces))];
-      } else {
-        out += static_cast<char>('a' + below(26));
+        continue;
+      }
+      const bool letters = below(2) == 0;
+      for (std::size_t k = below(12) + 1; k > 0; --k) {
+        out += static_cast<char>(letters ? 'a' + below(26) : 0x80 + below(0x80));
       }
     }
     return out;
