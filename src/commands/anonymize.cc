@@ -23,6 +23,11 @@ class AnswerText {
   explicit AnswerText(std::string& out) : out_(out) {}
   void raw(std::string_view text) { out_ += text; }
   void string(std::string_view text) { append_json_string(text, out_); }
+  void number(std::uint64_t value) {
+    char digits[20];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out_.append(digits, static_cast<std::size_t>(end - digits));
+  }
 
  private:
   std::string& out_;
@@ -33,6 +38,12 @@ class AnswerLength {
  public:
   void raw(std::string_view text) { bytes_ += text.size(); }
   void string(std::string_view text) { bytes_ += json_string_length(text); }
+  void number(std::uint64_t value) {
+    do {
+      ++bytes_;
+      value /= 10;
+    } while (value != 0);
+  }
   std::size_t bytes() const { return bytes_; }
 
  private:
@@ -61,26 +72,19 @@ class EntityTexts {
 };
 
 template <typename Sink>
-void write_number(std::uint64_t value, Sink& sink) {
-  char digits[20];
-  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  sink.raw({digits, static_cast<std::size_t>(end - digits)});
-}
-
-template <typename Sink>
 void write_entity(const Entity& entity, EntityTexts& texts, Sink& sink) {
   sink.raw("{\"id\":");
   sink.string(entity.id);
   sink.raw(",\"type\":");
   sink.string(texts.label(entity.type));
   sink.raw(",\"source_start\":");
-  write_number(entity.source_start, sink);
+  sink.number(entity.source_start);
   sink.raw(",\"source_end\":");
-  write_number(entity.source_end, sink);
+  sink.number(entity.source_end);
   sink.raw(",\"start\":");
-  write_number(entity.start, sink);
+  sink.number(entity.start);
   sink.raw(",\"end\":");
-  write_number(entity.end, sink);
+  sink.number(entity.end);
   sink.raw(",\"substitute\":");
   sink.string(entity.substitute);
   sink.raw(",\"detector\":");
@@ -113,11 +117,11 @@ void write_answer(const AnonymizeResult& result, std::string_view alerts, std::s
     sink.raw("}");
   }
   sink.raw(",\"stats\":{\"duration_ms\":");
-  write_number(result.stats.duration_ms, sink);
+  sink.number(result.stats.duration_ms);
   sink.raw(",\"chunks\":");
-  write_number(result.stats.chunks, sink);
+  sink.number(result.stats.chunks);
   sink.raw(",\"chunks_failed\":");
-  write_number(result.stats.chunks_failed, sink);
+  sink.number(result.stats.chunks_failed);
   sink.raw(",\"detectors\":[");
   for (std::size_t i = 0; i < result.stats.detectors.size(); ++i) {
     if (i > 0) sink.raw(",");

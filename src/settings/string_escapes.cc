@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,24 +15,29 @@ bool needs_escape(unsigned char c, const EscapeRules& rules) {
   return c < 0x20 || c == '"' || c == '\\' || (c == 0x7F && rules.escape_delete);
 }
 
-// Whether any of the eight bytes of `word` needs an escape. The word-wide tests for a byte below a
-// bound (here 0x20, at most 0x80) and for a zero byte (a byte equal to another, once xor-ed) are
-// exact as to whether such a byte is there, which is all this asks.
-bool any_needs_escape(std::uint64_t word, const EscapeRules& rules) {
+// A bit in the high bit of each of the eight bytes of `word` that needs an escape, exact up to the
+// first such byte (bytes read from the lowest): the word-wide tests for a byte below a bound (here
+// 0x20, at most 0x80) and for a zero byte (a byte equal to another, once xor-ed) mark that one
+// exactly, and only what comes after it can be marked wrongly by a borrow.
+std::uint64_t escape_bits(std::uint64_t word, const EscapeRules& rules) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
-  const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-  return control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\')) ||
-         (rules.escape_delete && has_zero_byte(word ^ (kOnes * 0x7F)));
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+  std::uint64_t bits = (word - kOnes * 0x20) & ~word & kHighBits;
+  bits |= zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+  if (rules.escape_delete) bits |= zero_bytes(word ^ (kOnes * 0x7F));
+  return bits;
 }
 
 // The first byte from `from` on that needs an escape, or the text's end.
 std::size_t next_to_escape(std::string_view text, std::size_t from, const EscapeRules& rules) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
   for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
     std::uint64_t word;
     memcpy(&word, text.data() + from, sizeof word);
-    if (any_needs_escape(word, rules)) break;
+    if (const std::uint64_t bits = escape_bits(word, rules)) {
+      return from + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+    }
   }
   for (; from < text.size(); ++from) {
     if (needs_escape(static_cast<unsigned char>(text[from]), rules)) return from;
