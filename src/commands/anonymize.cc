@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "commands/json_out.h"
 #include "commands/report.h"
@@ -77,14 +78,15 @@ void write_entity(const Entity& entity, EntityTexts& texts, Sink& sink) {
   sink.string(entity.id);
   sink.raw(",\"type\":");
   sink.string(texts.label(entity.type));
-  sink.raw(",\"source_start\":");
-  sink.number(entity.source_start);
-  sink.raw(",\"source_end\":");
-  sink.number(entity.source_end);
-  sink.raw(",\"start\":");
-  sink.number(entity.start);
-  sink.raw(",\"end\":");
-  sink.number(entity.end);
+  const std::pair<std::string_view, std::uint32_t> positions[] = {
+      {",\"source_start\":", entity.source_start},
+      {",\"source_end\":", entity.source_end},
+      {",\"start\":", entity.start},
+      {",\"end\":", entity.end}};
+  for (const auto& [key, position] : positions) {
+    sink.raw(key);
+    sink.number(position);
+  }
   sink.raw(",\"substitute\":");
   sink.string(entity.substitute);
   sink.raw(",\"detector\":");
