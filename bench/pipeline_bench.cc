@@ -5,7 +5,7 @@
 // the run's own peak is measured exactly: `peak_x_input` is (the most heap the run held at once
 // beyond what existed before it + the input) / the input. `max_rss_MB` is the process's peak
 // resident size (getrusage), which also holds the corpus, the code and what the libraries allocate
-// with malloc directly.
+// with malloc directly. Each case also gives its cost per megabyte and its page faults (RunCosts).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,6 +21,7 @@
 
 #include "corpus.h"
 #include "peak_memory.h"
+#include "run_costs.h"
 #include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
@@ -71,17 +72,20 @@ void measure_runs(benchmark::State& state, const std::string& text) {
   std::optional<tavel::Session> session;
   std::size_t run_peak = 0;
   std::size_t entities = 0;
+  tavel::bench::RunCosts costs;
   for (auto _ : state) {
     state.PauseTiming();
     session.reset();
     session.emplace(std::move(tavel::create_session({}).value()));
     const std::size_t before = heap_in_use.load();
     heap_peak = before;
+    costs.start();
     state.ResumeTiming();
 
     const tavel::AnonymizeResult result = tavel::anonymize_text(*session, request, nullptr);
 
     state.PauseTiming();
+    costs.stop();
     run_peak = std::max(run_peak, heap_peak.load() - before);
     entities = result.entities.size();
     state.ResumeTiming();
@@ -91,6 +95,7 @@ void measure_runs(benchmark::State& state, const std::string& text) {
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
   state.counters["max_rss_MB"] = tavel::bench::max_rss_megabytes();
+  costs.report(state, request.text.size());
 }
 
 void BM_AnonymizeText(benchmark::State& state) {
@@ -103,6 +108,21 @@ void BM_AnonymizeDenseText(benchmark::State& state) {
   measure_runs(state, tavel::bench::make_dense_corpus(input, 1 << 20));
 }
 BENCHMARK(BM_AnonymizeDenseText)->DenseRange(0, 2)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+// A paste of 4.46 MB (a large real log's size) and the same paste 4, 8 and 10 times over, after one
+// run at that size. From 8 times on the run's largest blocks are past 32 MiB, the largest glibc
+// serves from its heap: per megabyte such a run should still cost what the smallest one does, its
+// memory taken again from the runs before rather than faulted in afresh.
+void BM_AnonymizeRepeatedText(benchmark::State& state) {
+  const std::string text = tavel::bench::repeated_corpus(static_cast<std::size_t>(state.range(0)));
+  warm_up();
+  {
+    tavel::Session session = std::move(tavel::create_session({}).value());
+    tavel::anonymize_text(session, {text, {}, {}}, nullptr);
+  }
+  measure_runs(state, text);
+}
+BENCHMARK(BM_AnonymizeRepeatedText)->Apply(tavel::bench::over_repeated_corpus);
 
 // Short pastes, each with a few new values, into a session that already holds the substitutes of
 // the 10 MiB corpus and of 4 MiB of AWS key ids (about 270,000): what a run costs once the session

@@ -16,11 +16,16 @@
 #include "commands/restore.h"
 #include "corpus.h"
 #include "peak_memory.h"
+#include "run_costs.h"
+#include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
 
 namespace tavel {
 namespace {
+
+// The application's heap policy, set before any benchmark runs, as main does.
+[[maybe_unused]] const bool kHeapKept = (keep_heap_between_runs(), true);
 
 // A text anonymised in a fresh session, with that session.
 struct Anonymised {
@@ -118,6 +123,29 @@ BENCHMARK(BM_AnonymiseLog)
     ->Arg(4 << 20)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMillisecond);
+
+// The anonymised 4.46 MB corpus and the same output 4, 8 and 10 times over, against the session
+// that anonymised it, after one restore of that size. Past 32 MiB the output is larger than the
+// largest block glibc serves from its heap: per megabyte such a restore should still cost about
+// what the smallest one does, and stay well under what anonymising costs (BM_AnonymizeRepeatedText
+// in pipeline_bench).
+void BM_RestoreRepeatedText(benchmark::State& state) {
+  static const std::unique_ptr<Anonymised> anonymised = anonymise(bench::repeated_corpus(1));
+  SessionMapping& mapping = anonymised->session.session_mapping;
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += anonymised->output;
+  restore_text(mapping, text);
+  bench::RunCosts costs;
+  std::uint64_t restored = 0;
+  for (auto _ : state) {
+    costs.start();
+    restored = restore_text(mapping, text).restored;
+    costs.stop();
+  }
+  report(state, text.size(), restored, mapping.reverse_table.size());
+  costs.report(state, text.size());
+}
+BENCHMARK(BM_RestoreRepeatedText)->Apply(bench::over_repeated_corpus);
 
 void BM_RestorePasswords(benchmark::State& state) { restore_output(state, anonymised_passwords()); }
 BENCHMARK(BM_RestorePasswords)->Unit(benchmark::kMillisecond);
