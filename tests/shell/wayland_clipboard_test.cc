@@ -32,15 +32,6 @@ constexpr auto kLate = 1500ms;
 constexpr auto kToolTimeout = 10s;
 constexpr auto kChangeTimeout = 10s;
 
-bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
-  std::getline(stat, field, ')');
-  stat >> field;
-  return !stat || field == "Z";
-}
-
 class WaylandClipboardTest : public ::testing::Test {
  public:
   explicit WaylandClipboardTest(Desktop desktop = Desktop::kWayland) : desktop_(desktop) {}
