@@ -8,7 +8,6 @@
 // with malloc directly.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "corpus.h"
+#include "peak_memory.h"
 #include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
@@ -51,12 +51,6 @@ const std::string& corpus(std::size_t bytes) {
   auto [it, inserted] = built.try_emplace(bytes);
   if (inserted) it->second = tavel::bench::make_technical_corpus(bytes);
   return it->second;
-}
-
-double max_rss_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 // Builds the compiled patterns, rule set and tables, which every later run shares, so that the
@@ -96,7 +90,7 @@ void measure_runs(benchmark::State& state, const std::string& text) {
                           static_cast<std::int64_t>(request.text.size()));
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = tavel::bench::max_rss_megabytes();
 }
 
 void BM_AnonymizeText(benchmark::State& state) {

@@ -6,7 +6,6 @@
 // and brought up to date by the first restore after a run; the benchmarks named "First" include
 // that update, the others measure restores once it is done.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,17 +15,12 @@
 
 #include "commands/restore.h"
 #include "corpus.h"
+#include "peak_memory.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
 
 namespace tavel {
 namespace {
-
-double max_rss_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // A text anonymised in a fresh session, with that session.
 struct Anonymised {
@@ -78,7 +72,7 @@ void report(benchmark::State& state, std::size_t text_bytes, std::uint64_t resto
                           static_cast<std::int64_t>(text_bytes));
   state.counters["restored"] = static_cast<double>(restored);
   state.counters["substitutes"] = static_cast<double>(substitutes);
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = bench::max_rss_megabytes();
 }
 
 // Restores the anonymised output; the session stays as the run left it.
@@ -229,7 +223,7 @@ void BM_FirstRestoreHugeSession(benchmark::State& state) {
     mapping.reset();
     state.ResumeTiming();
   }
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = bench::max_rss_megabytes();
 }
 BENCHMARK(BM_FirstRestoreHugeSession)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

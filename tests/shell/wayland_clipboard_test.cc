@@ -31,6 +31,22 @@ constexpr std::chrono::seconds kDelay(2);
 constexpr auto kLate = 1500ms;
 constexpr auto kToolTimeout = 10s;
 constexpr auto kChangeTimeout = 10s;
+const std::string kNoInputSinceTheLastCopy =
+    "copie impossible : le compositeur Wayland n'accepte une nouvelle copie qu'après une touche "
+    "ou un clic dans la fenêtre";
+
+// Whether a clearing is still to come in process `pid`: each waits in a thread of its own, named
+// "tavel-clear" by the copy command.
+bool clearing_to_come(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", error);
+  for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
+    std::ifstream comm(threads->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "tavel-clear") return true;
+  }
+  return false;
+}
 
 class WaylandClipboardTest : public ::testing::Test {
  public:
@@ -87,6 +103,14 @@ class WaylandClipboardTest : public ::testing::Test {
              std::to_string(DesktopSession::kScreenHeight - 10)});
     xdotool({"mousemove", "700", "450"});
     ASSERT_TRUE(page_saw("mouseover"));
+  }
+
+  // Waits until every clearing the copies made so far scheduled has run, however late the
+  // loaded machine wakes its thread.
+  void wait_for_the_clearings() {
+    const pid_t application = page_->application_pid();
+    ASSERT_TRUE(
+        eventually([&] { return !clearing_to_come(application); }, kDelay + kChangeTimeout));
   }
 
   // Ends the application, then answers what the clipboard holds without it.
@@ -195,6 +219,54 @@ TEST_F(WaylandClipboardTest, MinimisedWindowIsClearedWhenTheDelayEnds) {
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
 }
 
+// The bug: with no input in between, the second copy carried the first one's serial; the
+// compositor ignored it without a word and kept the first text, while the application believed
+// the second taken and cleared only that one, so the first outlived its delay. A copy the
+// compositor would ignore is now refused, and the text it holds is the one cleared. Nothing is
+// read before the delay has passed: a paste would move the focus, hence give a new serial.
+TEST_F(WaylandClipboardTest, SecondCopyWithoutInputIsRefusedAndTheFirstIsCleared) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  EXPECT_TRUE(clearing_to_come(page_->application_pid()));
+  EXPECT_EQ(copy("BRAVO2"), json({{"error", kNoInputSinceTheLastCopy}}));
+  wait_for_the_clearings();
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// The clipboard already holds the text from the application: copying it again changes nothing,
+// and the first clearing takes it off.
+TEST_F(WaylandClipboardTest, SameTextTwiceWithoutInputIsOnTheClipboardUntilTheDelay) {
+  EXPECT_EQ(copy("même texte"), json({{"ok", kDelay.count()}}));
+  EXPECT_EQ(copy("même texte"), json({{"ok", kDelay.count()}}));
+  wait_for_the_clearings();
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// The bug: a copy made while a clearing waited for input to take answered success, though the
+// compositor had ignored it: the copied text never reached the clipboard, and every paste got an
+// empty text.
+TEST_F(WaylandClipboardTest, CopyWhileAClearingWaitsForInputIsRefused) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  wait_for_the_clearings();  // due, and waiting for the user's next input to take
+  EXPECT_EQ(copy("BRAVO2"), json({{"error", kNoInputSinceTheLastCopy}}));
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// A key between two copies gives the second a newer serial: it takes, and it is cleared in turn.
+TEST_F(WaylandClipboardTest, CopiesWithAKeyBetweenBothTake) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  count_page_events("document", "keydown");
+  xdotool({"key", "shift"});
+  ASSERT_TRUE(page_saw("keydown"));
+  EXPECT_EQ(copy("BRAVO2"), json({{"ok", kDelay.count()}}));
+  EXPECT_EQ(clipboard(), "BRAVO2");
+  wait_for_the_clearings();
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
 // A window without the keyboard focus cannot have its copy cleared reliably (some compositors
 // refuse it anything), so it copies nothing and says so.
 TEST_F(WaylandClipboardTest, CopyWithoutTheKeyboardFocusAnswersAnError) {
@@ -202,9 +274,9 @@ TEST_F(WaylandClipboardTest, CopyWithoutTheKeyboardFocusAnswersAnError) {
   count_page_events("window", "blur");
   EXPECT_EQ(clipboard(), "première");  // wl-paste's window keeps the focus once it has gone
   ASSERT_TRUE(page_saw("blur"));
-  EXPECT_EQ(copy("seconde"),
-            json({{"error",
-                   "copie impossible : la fenêtre de Tessavel n'a pas le focus du clavier"}}));
+  EXPECT_EQ(
+      copy("seconde"),
+      json({{"error", "copie impossible : la fenêtre de Tessavel n'a pas le focus du clavier"}}));
 }
 
 class WaylandWithoutSeatTest : public WaylandClipboardTest {
