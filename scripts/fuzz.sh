@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, default 60).
+# Builds the libFuzzer targets with clang, warnings as errors as in every build, and runs each for
+# a bounded time (seconds, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVEL_FUZZ=ON -DTAVEL_BUILD_TESTS=OFF >/dev/null
+  -DTAVEL_FUZZ=ON -DTAVEL_BUILD_TESTS=OFF -DTAVEL_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 shopt -s nullglob
 for target in build/fuzz/tests/fuzz/*_fuzzer; do

@@ -206,7 +206,8 @@ TEST(RestoreText, AgreesWithThePlainRuleOnRandomSessionsAndTexts) {
                 ? substitutes[random.below(substitutes.size())] + random.pieces(2)
                 : random.pieces(4);
         if (random.below(4) == 0) substitute.pop_back();  // may cut a character
-        const std::string original = "o" + std::to_string(mapping.reverse_table.size());
+        const std::string number = std::to_string(mapping.reverse_table.size());
+        const std::string original = "o" + number;
         if (mapping.reverse_table.try_emplace(substitute, original).second) {
           substitutes.push_back(substitute);
         }

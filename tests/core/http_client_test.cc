@@ -161,7 +161,9 @@ TEST_F(HttpClientTest, RedirectRulesDependOnTheMethod) {
 
 TEST_F(HttpClientTest, FollowsAtMostFiveRedirects) {
   for (int i = 0; i < 6; ++i) {
-    server_.script("/r" + std::to_string(i), {redirect_reply(302, "r" + std::to_string(i + 1))});
+    const std::string from = std::to_string(i);
+    const std::string to = std::to_string(i + 1);
+    server_.script("/r" + from, {redirect_reply(302, "r" + to)});
   }
   server_.script("/r6", {reply(200, "end")});
   const auto five = client_.get(url("/r1"));

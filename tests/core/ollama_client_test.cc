@@ -293,6 +293,7 @@ TEST(NewOllamaClient, LocalhostMustResolveToLoopbackOnly) {
       {"IPv4-mapped", "::ffff:127.0.0.1 localhost\n", "", refused},
       {"first address that accepts", "::1 localhost\n127.0.0.1 localhost\n", "",
        "http://127.0.0.1:" + port},
+      {"IPv6 alone, in brackets", "::1 localhost\n", "", "http://[::1]:" + port},
       {"no resolution", "127.0.0.1 other\n", "hosts: files\n",
        "error: détecteur ollama indisponible : résolution de localhost impossible : Name or "
        "service not known"},

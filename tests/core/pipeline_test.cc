@@ -80,7 +80,8 @@ std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& re
   std::vector<Replaced> list;
   for (std::size_t i = 0; i < result.entities.size(); ++i) {
     const Entity& e = result.entities[i];
-    EXPECT_EQ(e.id, "e" + std::to_string(i + 1));
+    const std::string number = std::to_string(i + 1);
+    EXPECT_EQ(e.id, "e" + number);
     EXPECT_EQ(out.substr(e.start, e.end - e.start), utf16(e.substitute)) << e.id;
     const std::u16string_view original =
         std::u16string_view(in).substr(e.source_start, e.source_end - e.source_start);
@@ -498,7 +499,8 @@ AnonymizeResult plain_run(Session& session, const AnonymizeRequest& request) {
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     const Candidate& c = candidates.at(next++);
-    const std::string id = "e" + std::to_string(next);
+    const std::string number = std::to_string(next);
+    const std::string id = "e" + number;
     result.entities.push_back(
         {id, c.kind, in[c.start], in[c.end], out[segment.out_start], out[segment.out_end],
          rendered.text.substr(segment.out_start, segment.out_end - segment.out_start), c.detector,

@@ -32,15 +32,6 @@ const std::string kNoInputSinceTheLastCopy =
     "copie impossible : le compositeur Wayland n'accepte une nouvelle copie qu'après une touche "
     "ou un clic dans la fenêtre";
 
-bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
-  std::getline(stat, field, ')');
-  stat >> field;
-  return !stat || field == "Z";
-}
-
 // Whether a clearing is still to come in process `pid`: each waits in a thread of its own, named
 // "tavel-clear" by the copy command.
 bool clearing_to_come(pid_t pid) {

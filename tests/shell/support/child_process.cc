@@ -117,6 +117,15 @@ std::optional<std::string> run_tool(
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
+  std::getline(stat, field, ')');
+  stat >> field;
+  return !stat || field == "Z";
+}
+
 LinePipe::LinePipe() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");

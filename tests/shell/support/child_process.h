@@ -62,6 +62,9 @@ std::optional<std::string> run_tool(
     std::chrono::milliseconds timeout,
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {});
 
+// Whether the process `pid`, not necessarily a child of this one, has ended (reaped or not).
+bool process_gone(pid_t pid);
+
 // Reads one line written by a program to a pipe (a display number, a bus address).
 class LinePipe {
  public:
