@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -34,16 +33,7 @@ const std::string kNoInputSinceTheLastCopy =
 
 // Whether a clearing is still to come in process `pid`: each waits in a thread of its own, named
 // "tavel-clear" by the copy command.
-bool clearing_to_come(pid_t pid) {
-  std::error_code error;
-  std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", error);
-  for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
-    std::ifstream comm(threads->path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "tavel-clear") return true;
-  }
-  return false;
-}
+bool clearing_to_come(pid_t pid) { return threads_named(pid, "tavel-clear") > 0; }
 
 class WaylandClipboardTest : public ::testing::Test {
  public:

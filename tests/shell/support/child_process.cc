@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -124,6 +125,18 @@ bool process_gone(pid_t pid) {
   std::getline(stat, field, ')');
   stat >> field;
   return !stat || field == "Z";
+}
+
+std::size_t threads_named(pid_t pid, std::string_view name) {
+  std::size_t count = 0;
+  std::error_code error;
+  std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", error);
+  for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
+    std::ifstream comm(threads->path() / "comm");
+    std::string thread_name;
+    if (std::getline(comm, thread_name) && thread_name == name) ++count;
+  }
+  return count;
 }
 
 LinePipe::LinePipe() {
