@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ AnonymizeResult run(Session& session, std::string text,
 AnonymizeResult run_default(std::string text) {
   Session session = new_session();
   return run(session, std::move(text));
+}
+
+// A text and the whole output a fresh session with the default settings gives for it.
+struct TextAndOutput {
+  std::string text;
+  std::string output;
+};
+
+void expect_default_outputs(std::span<const TextAndOutput> cases) {
+  for (const TextAndOutput& c : cases) {
+    const AnonymizeResult result = run_default(c.text);
+    EXPECT_EQ(result.text, c.output) << c.text;
+    EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
+  }
 }
 
 // What one entity replaced, read back from the input through its UTF-16 positions.
@@ -201,11 +216,7 @@ TEST(AnonymizeText, KnownValuesAreReplaced) {
 // Credentials written as configuration files write them were left in clear, or a punctuation mark
 // or half the value was masked in their place, or a URL lost its host.
 TEST(AnonymizeText, CredentialsAsConfigurationFilesWriteThemAreMaskedWhole) {
-  struct Case {
-    std::string text;
-    std::string output;
-  };
-  const Case cases[] = {
+  const TextAndOutput cases[] = {
       {R"({"user": "alice", "password": "s3cr3tPass"})",
        R"({"user": "<USERNAME_1>", "password": "<REDACTED_PASSWORD_1>"})"},
       {R"("api_key": "a1b2c3d4e5f6a7b8c9d0e1f2")", R"("api_key": "<REDACTED_SECRET_API_KEY_1>")"},
@@ -216,21 +227,13 @@ TEST(AnonymizeText, CredentialsAsConfigurationFilesWriteThemAreMaskedWhole) {
       {"postgres://app_user:Pg-Passw0rd!9@db01.acme-industrie.fr:5432/billing",
        "postgres://<USERNAME_1>:<REDACTED_PASSWORD_1>@db01.domain1.example:5432/billing"},
   };
-  for (const Case& c : cases) {
-    const AnonymizeResult result = run_default(c.text);
-    EXPECT_EQ(result.text, c.output) << c.text;
-    EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
-  }
+  expect_default_outputs(cases);
 }
 
 // Keys named the way environment files, CI variables and JSON configurations name them were
 // left in clear or half masked, and a port after a host name became a host.
 TEST(AnonymizeText, KeysAsRealFilesNameThemAndPortsAfterHosts) {
-  struct Case {
-    std::string text;
-    std::string output;
-  };
-  const Case cases[] = {
+  const TextAndOutput cases[] = {
       {R"("BILLING_API_KEY": "f3a9c2e17b4d8a6f0e5c9b2d7a1f4e8c")",
        R"("BILLING_API_KEY": "<REDACTED_SECRET_API_KEY_1>")"},
       {"export GITLAB_CLIENT_SECRET='Jk2_mN8-pQ4rS6tU0vW2xY4zA6bC8dE0fG2hI4jK6lM8'",
@@ -261,11 +264,7 @@ TEST(AnonymizeText, KeysAsRealFilesNameThemAndPortsAfterHosts) {
       {R"("host": "db01")", R"("host": "<HOSTNAME_1>")"},
       {"server=10.0.0.12", "server=192.0.2.10"},
   };
-  for (const Case& c : cases) {
-    const AnonymizeResult result = run_default(c.text);
-    EXPECT_EQ(result.text, c.output) << c.text;
-    EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
-  }
+  expect_default_outputs(cases);
 }
 
 // Where an assignment claims a value, the whole value is one entity of the assignment's kind: the
