@@ -1,20 +1,8 @@
-// The scan visits the text's characters as a UTF-8 decoder steps through them (an invalid byte is
-// one character, U+FFFD), and at each one asks the session's substitute trie for the longest
-// substitute that starts there; the trie passes the ASCII positions where none can start. A
-// substitute must also begin with that same character: one that ends inside a multi-byte character
-// is a truncated sequence, which decodes as U+FFFD, so it stands only where the text holds U+FFFD
-// itself. After a replacement the scan goes on right after the substitute, wherever that falls.
-// Unmatched stretches are copied whole.
+// The scan itself is the substitute trie's (SubstituteTrie::next_substitute): a run reads its own
+// output with it too, to make sure that restore gives its input back.
 #include "commands/restore.h"
 
-#include "tavel/text.h"
-
 namespace tavel {
-namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-}  // namespace
 
 RestoreResult restore_text(SessionMapping& mapping, std::string_view text) {
   RestoreResult result;
@@ -26,24 +14,7 @@ RestoreResult restore_text(SessionMapping& mapping, std::string_view text) {
   SubstituteTrie& trie = mapping.substitute_trie;
   trie.update(table);
   result.text.reserve(text.size());
-  std::size_t copied = 0;  // the text before this is in the output
-  std::size_t pos = 0;
-  while ((pos = trie.next_start(text, pos)) < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 1;
-    const char32_t c = byte < 0x80 ? byte : decode_utf8(text, pos, &length);
-    const SubstituteTrie::Match match = trie.longest_prefix(table, text.substr(pos));
-    if (match.length == 0 || (match.length < length && c != kReplacementCharacter)) {
-      pos += length;
-      continue;
-    }
-    result.text.append(text.substr(copied, pos - copied));
-    result.text.append(table[match.entry].second);
-    ++result.restored;
-    pos += match.length;
-    copied = pos;
-  }
-  result.text.append(text.substr(copied));
+  result.restored = trie.restore(table, text, result.text);
   return result;
 }
 

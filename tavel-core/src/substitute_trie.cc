@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "tavel/seeded_hash.h"
+#include "tavel/text.h"
 #include "tavel/wiped_string.h"
 
 namespace tavel {
@@ -151,6 +152,36 @@ SubstituteTrie::Match SubstituteTrie::longest_prefix(const WipedTable& table,
     ++matched;
   }
   return best;
+}
+
+SubstituteTrie::Found SubstituteTrie::next_substitute(const WipedTable& table,
+                                                      std::string_view text,
+                                                      std::size_t from) const {
+  constexpr char32_t kReplacementCharacter = 0xFFFD;
+  for (std::size_t pos = from; (pos = next_start(text, pos)) < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 1;
+    const char32_t c = byte < 0x80 ? byte : decode_utf8(text, pos, &length);
+    const Match match = longest_prefix(table, text.substr(pos));
+    if (match.length != 0 && (match.length >= length || c == kReplacementCharacter)) {
+      return {pos, match.entry, match.length};
+    }
+    pos += length;
+  }
+  return {text.size(), 0, 0};
+}
+
+std::uint64_t SubstituteTrie::restore(const WipedTable& table, std::string_view text,
+                                      std::string& out) const {
+  std::uint64_t restored = 0;
+  std::size_t copied = 0;  // the text before this is in the output
+  for (Found found; (found = next_substitute(table, text, copied)).length != 0; ++restored) {
+    out.append(text.substr(copied, found.start - copied));
+    out.append(table[found.entry].second);
+    copied = found.start + found.length;
+  }
+  out.append(text.substr(copied));
+  return restored;
 }
 
 std::size_t SubstituteTrie::memory_bytes() const {

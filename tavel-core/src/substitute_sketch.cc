@@ -1,0 +1,114 @@
+// Both kinds of hashed keys share one array of bits: a run of three bytes is its bytes under a
+// tag of its own, a continuation packs the first two bytes, the prefix's length (bounded by a
+// mask: a longer prefix shares the bits of a shorter one, which only makes a test say yes more
+// often), its last byte and the next byte. The hash is a multiplication keeping the high bits:
+// substitutes repeat a few shapes, so a few thousand keys at most set bits in a session, and the
+// array of 2^20 bits stays sparse. It is not seeded: a key that another's bit covers only sends
+// the run to the exact check, which costs no more than a restore of its output.
+#include "tavel/substitute_sketch.h"
+
+#include <algorithm>
+
+namespace tavel {
+namespace {
+
+constexpr int kHashedBits = 20;
+constexpr std::uint64_t kRunTag = std::uint64_t{1} << 63;
+constexpr std::uint64_t kLengthMask = 0xFFFFFF;
+
+std::uint64_t run_key(unsigned char a, unsigned char b, unsigned char c) {
+  return kRunTag | std::uint64_t{a} << 16 | std::uint64_t{b} << 8 | c;
+}
+
+std::uint64_t continuation_key(unsigned char first, unsigned char second, std::size_t length,
+                               unsigned char last, unsigned char next) {
+  return std::uint64_t{first} << 56 | std::uint64_t{second} << 48 |
+         (std::uint64_t{length} & kLengthMask) << 16 | std::uint64_t{last} << 8 | next;
+}
+
+std::size_t hashed_bit(std::uint64_t key) {
+  key = (key ^ key >> 31) * 0x7FB5D329728EA185ULL;
+  key = (key ^ key >> 27) * 0x81DADEF4BC2DD44DULL;
+  return static_cast<std::size_t>(key >> (64 - kHashedBits));
+}
+
+std::size_t pair_bit(unsigned char first, unsigned char second) {
+  return std::size_t{first} << 8 | second;
+}
+
+}  // namespace
+
+void SubstituteSketch::update(const WipedTable& table) {
+  if (table.size() < seen_) clear();
+  if (table.size() == seen_) return;
+  try {
+    if (first_pairs_.empty()) {
+      first_pairs_.assign(256 * 256 / 64, 0);
+      hashed_.assign((std::size_t{1} << kHashedBits) / 64, 0);
+    }
+    for (; seen_ < table.size(); ++seen_) insert(table.key_at(seen_));
+  } catch (...) {
+    clear();
+    throw;
+  }
+}
+
+void SubstituteSketch::insert(std::string_view substitute) {
+  // One byte runs across no edge.
+  if (substitute.size() < 2) return;
+  if (const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), substitute.size());
+      at == lengths_.end() || *at != substitute.size()) {
+    lengths_.insert(at, substitute.size());
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(substitute.data());
+  const auto set = [](Bits& bits, std::size_t bit) {
+    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  };
+  set(first_pairs_, pair_bit(bytes[0], bytes[1]));
+  // A prefix of one byte goes on as the first pair says.
+  for (std::size_t i = 2; i < substitute.size(); ++i) {
+    set(hashed_, hashed_bit(run_key(bytes[i - 2], bytes[i - 1], bytes[i])));
+    set(hashed_, hashed_bit(continuation_key(bytes[0], bytes[1], i, bytes[i - 1], bytes[i])));
+  }
+}
+
+bool SubstituteSketch::starts_with_pair(char first, char second) const {
+  return !first_pairs_.empty() &&
+         has_first_pair(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
+}
+
+bool SubstituteSketch::has_first_pair(unsigned char first, unsigned char second) const {
+  const std::size_t bit = pair_bit(first, second);
+  return (first_pairs_[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+bool SubstituteSketch::has_hashed(std::uint64_t key) const {
+  const std::size_t bit = hashed_bit(key);
+  return (hashed_[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+bool SubstituteSketch::may_run_into(std::string_view text, std::size_t from, std::size_t at) const {
+  if (first_pairs_.empty()) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (has_first_pair(bytes[at - 1], bytes[at])) return true;
+  return at - from >= 2 && has_hashed(run_key(bytes[at - 2], bytes[at - 1], bytes[at]));
+}
+
+bool SubstituteSketch::may_continue(std::string_view prefix, char next) const {
+  if (first_pairs_.empty()) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(prefix.data());
+  const auto after = static_cast<unsigned char>(next);
+  if (prefix.size() == 1) return has_first_pair(bytes[0], after);
+  return has_hashed(
+      continuation_key(bytes[0], bytes[1], prefix.size(), bytes[prefix.size() - 1], after));
+}
+
+void SubstituteSketch::clear() noexcept {
+  // Assigning fresh vectors releases (and so wipes) the old storage.
+  first_pairs_ = Bits();
+  hashed_ = Bits();
+  lengths_.clear();
+  seen_ = 0;
+}
+
+}  // namespace tavel
