@@ -3,8 +3,12 @@
 // mask: a longer prefix shares the bits of a shorter one, which only makes a test say yes more
 // often), its last byte and the next byte. The hash is a multiplication keeping the high bits:
 // substitutes repeat a few shapes, so a few thousand keys at most set bits in a session, and the
-// array of 2^20 bits stays sparse. It is not seeded: a key that another's bit covers only sends
-// the run to the exact check, which costs no more than a restore of its output.
+// array of 2^20 bits stays sparse. It is not seeded: a key that another's bit covers only costs
+// the caller a few lookups.
+//
+// Substitutes of one shape come in numbered runs (192.0.2.10, 192.0.2.11, <PERSON_7>, <PERSON_8>),
+// and the keys that lie within the prefix a substitute shares with the one before it of the same
+// first bytes are that one's keys: each substitute sets the bits of the rest only.
 #include "tavel/substitute_sketch.h"
 
 #include <algorithm>
@@ -13,6 +17,7 @@ namespace tavel {
 namespace {
 
 constexpr int kHashedBits = 20;
+constexpr int kRecentBits = 10;
 constexpr std::uint64_t kRunTag = std::uint64_t{1} << 63;
 constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 
@@ -27,9 +32,14 @@ std::uint64_t continuation_key(unsigned char first, unsigned char second, std::s
 }
 
 std::size_t hashed_bit(std::uint64_t key) {
-  key = (key ^ key >> 31) * 0x7FB5D329728EA185ULL;
-  key = (key ^ key >> 27) * 0x81DADEF4BC2DD44DULL;
-  return static_cast<std::size_t>(key >> (64 - kHashedBits));
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kHashedBits));
+}
+
+// The slot of the latest substitute that begins like this one.
+std::size_t recent_slot(const unsigned char* bytes) {
+  const std::uint32_t head =
+      std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+  return static_cast<std::size_t>((head * 0x9E3779B1U) >> (32 - kRecentBits));
 }
 
 std::size_t pair_bit(unsigned char first, unsigned char second) {
@@ -46,14 +56,15 @@ void SubstituteSketch::update(const WipedTable& table) {
       first_pairs_.assign(256 * 256 / 64, 0);
       hashed_.assign((std::size_t{1} << kHashedBits) / 64, 0);
     }
-    for (; seen_ < table.size(); ++seen_) insert(table.key_at(seen_));
+    for (; seen_ < table.size(); ++seen_) insert(table, seen_);
   } catch (...) {
     clear();
     throw;
   }
 }
 
-void SubstituteSketch::insert(std::string_view substitute) {
+void SubstituteSketch::insert(const WipedTable& table, std::size_t entry) {
+  const std::string_view substitute = table.key_at(entry);
   // One byte runs across no edge.
   if (substitute.size() < 2) return;
   if (const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), substitute.size());
@@ -66,7 +77,17 @@ void SubstituteSketch::insert(std::string_view substitute) {
   };
   set(first_pairs_, pair_bit(bytes[0], bytes[1]));
   // A prefix of one byte goes on as the first pair says.
-  for (std::size_t i = 2; i < substitute.size(); ++i) {
+  std::size_t shared = 0;
+  if (substitute.size() >= 3) {
+    std::uint32_t& recent = recent_[recent_slot(bytes)];
+    if (recent != 0) {
+      const std::string_view before = table.key_at(recent - 1);
+      const std::size_t shorter = std::min(before.size(), substitute.size());
+      while (shared < shorter && before[shared] == substitute[shared]) ++shared;
+    }
+    recent = static_cast<std::uint32_t>(entry + 1);
+  }
+  for (std::size_t i = std::max<std::size_t>(shared, 2); i < substitute.size(); ++i) {
     set(hashed_, hashed_bit(run_key(bytes[i - 2], bytes[i - 1], bytes[i])));
     set(hashed_, hashed_bit(continuation_key(bytes[0], bytes[1], i, bytes[i - 1], bytes[i])));
   }
@@ -108,6 +129,7 @@ void SubstituteSketch::clear() noexcept {
   first_pairs_ = Bits();
   hashed_ = Bits();
   lengths_.clear();
+  recent_.fill(0);
   seen_ = 0;
 }
 

@@ -21,6 +21,7 @@
 // Movable, not copyable. Not thread-safe: `update` changes the sketch.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -60,7 +61,7 @@ class SubstituteSketch {
  private:
   using Bits = std::vector<std::uint64_t, WipingAllocator<std::uint64_t>>;
 
-  void insert(std::string_view substitute);
+  void insert(const WipedTable& table, std::size_t entry);
   bool has_first_pair(unsigned char first, unsigned char second) const;
   bool has_hashed(std::uint64_t key) const;
 
@@ -69,6 +70,8 @@ class SubstituteSketch {
   // The runs of three bytes and the continuations after prefixes, hashed.
   Bits hashed_;
   std::vector<std::size_t> lengths_;
+  // By a hash of their first three bytes, the latest substitutes (entry number plus one, 0: none).
+  std::array<std::uint32_t, 1024> recent_{};
   std::size_t seen_ = 0;
 };
 
