@@ -33,9 +33,8 @@ std::string recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
   return recorded_placeholder(mapping, kind, value, stands_in_text);
 }
 
-// The substitute a value has: the one given to it, or the one that superseded that.
-std::string_view current_substitute(const SessionMapping& mapping, std::string_view substitute) {
-  if (mapping.superseded.empty()) return substitute;
+// The substitute a value has now: the one given to it, followed through those that superseded it.
+std::string_view superseding(const SessionMapping& mapping, std::string_view substitute) {
   while (const auto next = mapping.superseded.find(substitute)) substitute = next->second;
   return substitute;
 }
@@ -62,12 +61,14 @@ ForwardTable::Key forward_key(const EntityKind& kind, std::string_view value,
 std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::HashedKey& key,
                                 const EntityKind& kind, std::string_view value,
                                 const StandsInText& stands_in_text) {
+  std::string_view given;
   if (const auto known = mapping.forward_table.find(key)) {
-    return current_substitute(mapping, known->second);
+    given = known->second;
+  } else {
+    const std::string substitute = recorded_substitute(mapping, kind, value, stands_in_text);
+    given = mapping.forward_table.try_emplace(key, substitute).first.second;
   }
-  const std::string substitute = recorded_substitute(mapping, kind, value, stands_in_text);
-  return current_substitute(mapping,
-                            mapping.forward_table.try_emplace(key, substitute).first.second);
+  return mapping.superseded.empty() ? given : superseding(mapping, given);
 }
 
 // Room for every value to be new, so the tables never rebuild their index while they grow. Their

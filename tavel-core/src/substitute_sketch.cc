@@ -12,6 +12,8 @@
 #include "tavel/substitute_sketch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tavel {
 namespace {
@@ -35,11 +37,45 @@ std::size_t hashed_bit(std::uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kHashedBits));
 }
 
-// The slot of the latest substitute that begins like this one.
-std::size_t recent_slot(const unsigned char* bytes) {
-  const std::uint32_t head =
-      std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+// The slot of the latest substitute of this length that begins with the same three bytes.
+std::size_t recent_slot(const unsigned char* bytes, std::size_t length) {
+  const std::uint32_t head = static_cast<std::uint32_t>(length) << 24 ^
+                             std::uint32_t{bytes[0]} << 16 ^ std::uint32_t{bytes[1]} << 8 ^
+                             bytes[2];
   return static_cast<std::size_t>((head * 0x9E3779B1U) >> (32 - kRecentBits));
+}
+
+static_assert(std::endian::native == std::endian::little, "words are compared byte by byte");
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+// How many bytes two texts of `length` bytes share from their start, eight at a time.
+std::size_t shared_from_start(const char* a, const char* b, std::size_t length) {
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    if (const std::uint64_t differ = word_at(a + at) ^ word_at(b + at); differ != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+    }
+  }
+  while (at < length && a[at] == b[at]) ++at;
+  return at;
+}
+
+// How many bytes two texts of `length` bytes share from their end.
+std::size_t shared_from_end(const char* a, const char* b, std::size_t length) {
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    const std::size_t word = length - at - 8;
+    if (const std::uint64_t differ = word_at(a + word) ^ word_at(b + word); differ != 0) {
+      return at + static_cast<std::size_t>(std::countl_zero(differ)) / 8;
+    }
+  }
+  while (at < length && a[length - 1 - at] == b[length - 1 - at]) ++at;
+  return at;
 }
 
 std::size_t pair_bit(unsigned char first, unsigned char second) {
@@ -65,29 +101,43 @@ void SubstituteSketch::update(const WipedTable& table) {
 
 void SubstituteSketch::insert(const WipedTable& table, std::size_t entry) {
   const std::string_view substitute = table.key_at(entry);
+  const std::size_t length = substitute.size();
   // One byte runs across no edge.
-  if (substitute.size() < 2) return;
-  if (const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), substitute.size());
-      at == lengths_.end() || *at != substitute.size()) {
-    lengths_.insert(at, substitute.size());
-  }
+  if (length < 2) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(substitute.data());
   const auto set = [](Bits& bits, std::size_t bit) {
     bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
   };
   set(first_pairs_, pair_bit(bytes[0], bytes[1]));
-  // A prefix of one byte goes on as the first pair says.
-  std::size_t shared = 0;
-  if (substitute.size() >= 3) {
-    std::uint32_t& recent = recent_[recent_slot(bytes)];
+  // A prefix of one byte goes on as the first pair says. After the latest substitute like this
+  // one (its length, its first bytes), the length is known, and so are the keys that lie wholly
+  // within what the two share at their start or at their end.
+  std::size_t first = 2;
+  std::size_t last = length;
+  bool known_length = false;
+  if (length >= 3) {
+    std::uint32_t& recent = recent_[recent_slot(bytes, length)];
     if (recent != 0) {
-      const std::string_view before = table.key_at(recent - 1);
-      const std::size_t shorter = std::min(before.size(), substitute.size());
-      while (shared < shorter && before[shared] == substitute[shared]) ++shared;
+      if (const std::string_view before = table.key_at(recent - 1); before.size() == length) {
+        known_length = true;
+        const std::size_t start = shared_from_start(before.data(), substitute.data(), length);
+        // Past the first two bytes, a continuation key also holds the length, the same here.
+        if (start >= 2) {
+          first = start;
+          const std::size_t end = shared_from_end(before.data(), substitute.data(), length);
+          if (end > 2) last -= end - 2;
+        }
+      }
     }
     recent = static_cast<std::uint32_t>(entry + 1);
   }
-  for (std::size_t i = std::max<std::size_t>(shared, 2); i < substitute.size(); ++i) {
+  if (!known_length) {
+    if (const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length);
+        at == lengths_.end() || *at != length) {
+      lengths_.insert(at, length);
+    }
+  }
+  for (std::size_t i = first; i < last; ++i) {
     set(hashed_, hashed_bit(run_key(bytes[i - 2], bytes[i - 1], bytes[i])));
     set(hashed_, hashed_bit(continuation_key(bytes[0], bytes[1], i, bytes[i - 1], bytes[i])));
   }

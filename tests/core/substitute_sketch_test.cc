@@ -37,8 +37,9 @@ bool some_key_continues(const WipedTable& table, std::string_view prefix, char n
   return false;
 }
 
-// A substitute that runs across an edge, or goes on after a prefix, is never missed: keys and
-// texts from a few bytes, so that they cross edges often, and tables that grow between updates.
+// A substitute that runs across an edge, or goes on after a prefix, is never missed: keys from a
+// few bytes or in numbered runs of one shape, as substitutes come (the sketch skips what one shares
+// with the one before), texts that hold them, and tables that grow between updates.
 TEST(SubstituteSketch, AnswersNoOnlyWhereNoSubstituteCrosses) {
   std::mt19937 rng(25);
   const auto below = [&](std::size_t bound) {
@@ -49,16 +50,30 @@ TEST(SubstituteSketch, AnswersNoOnlyWhereNoSubstituteCrosses) {
     for (std::size_t n = below(most + 1); n > 0; --n) out += "ab<1 \xC3\xA9"[below(7)];
     return out;
   };
+  const auto numbered = [&] {
+    constexpr std::string_view kShapes[] = {"<P_0>", "<P_00>", "10.0.0", "us0@d.e", "0 00 0"};
+    std::string out(kShapes[below(std::size(kShapes))]);
+    for (char& c : out) {
+      if (c == '0') c = "0123"[below(4)];
+    }
+    return out;
+  };
   std::size_t crossings = 0;
   std::size_t ruled_out = 0;
   for (int round = 0; round < 100; ++round) {
     WipedTable table;
     SubstituteSketch sketch;
     for (int batch = 0; batch < 4; ++batch) {
-      for (std::size_t n = below(8); n > 0; --n) table.try_emplace(word(6), "original");
+      for (std::size_t n = below(8); n > 0; --n) {
+        table.try_emplace(below(2) == 0 ? numbered() : word(6), "original");
+      }
       sketch.update(table);
       ASSERT_EQ(sketch.size(), table.size());
-      const std::string text = word(16);
+      std::string text;
+      for (int piece = 0; piece < 4; ++piece) {
+        text += below(2) == 0 || table.empty() ? word(3)
+                                               : std::string(table.key_at(below(table.size())));
+      }
       for (std::size_t at = 1; at < text.size(); ++at) {
         for (std::size_t from = 0; from < at; ++from) {
           const bool crosses = some_key_runs_into(table, text, from, at);
