@@ -6,14 +6,16 @@
 // array of 2^20 bits stays sparse. It is not seeded: a key that another's bit covers only costs
 // the caller a few lookups.
 //
-// Substitutes of one shape come in numbered runs (192.0.2.10, 192.0.2.11, <PERSON_7>, <PERSON_8>),
-// and the keys that lie within the prefix a substitute shares with the one before it of the same
-// first bytes are that one's keys: each substitute sets the bits of the rest only.
+// Substitutes of one shape come in numbered runs (192.0.2.10, 192.0.2.11, <PERSON_7>, <PERSON_8>).
+// The keys that lie within what a substitute shares, at its start or at its end, with the latest
+// one of its length and first bytes are that one's keys: each substitute sets the bits of the rest
+// only.
 #include "tavel/substitute_sketch.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace tavel {
 namespace {
@@ -83,6 +85,27 @@ std::size_t pair_bit(unsigned char first, unsigned char second) {
 }
 
 }  // namespace
+
+SubstituteSketch::SubstituteSketch(SubstituteSketch&& other) noexcept
+    : first_pairs_(std::move(other.first_pairs_)),
+      hashed_(std::move(other.hashed_)),
+      lengths_(std::move(other.lengths_)),
+      recent_(other.recent_),
+      seen_(other.seen_) {
+  other.clear();
+}
+
+SubstituteSketch& SubstituteSketch::operator=(SubstituteSketch&& other) noexcept {
+  if (this != &other) {
+    first_pairs_ = std::move(other.first_pairs_);
+    hashed_ = std::move(other.hashed_);
+    lengths_ = std::move(other.lengths_);
+    recent_ = other.recent_;
+    seen_ = other.seen_;
+    other.clear();
+  }
+  return *this;
+}
 
 void SubstituteSketch::update(const WipedTable& table) {
   if (table.size() < seen_) clear();

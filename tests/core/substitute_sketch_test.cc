@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavel {
@@ -128,7 +129,7 @@ TEST(SubstituteSketch, TellsTheEdgesOfAnOutputApart) {
   EXPECT_EQ(sketch.lengths(), (std::vector<std::size_t>{10, 11, 14, 23, 29}));
 }
 
-TEST(SubstituteSketch, FollowsItsTableAndStartsAfreshWhenItWasReplaced) {
+TEST(SubstituteSketch, FollowsItsTableAndStartsAfreshWhenItOrTheSketchWasReplaced) {
   WipedTable table = table_of({"user1@domain1.example"});
   SubstituteSketch sketch;
   EXPECT_FALSE(sketch.may_run_into("x user1@", 0, 7));
@@ -139,6 +140,13 @@ TEST(SubstituteSketch, FollowsItsTableAndStartsAfreshWhenItWasReplaced) {
   table.try_emplace("<PERSON_1>", "Alice");
   sketch.update(table);
   EXPECT_EQ(sketch.size(), 2u);
+  EXPECT_TRUE(sketch.may_continue("<PERSON_1", '>'));
+
+  // A moved-from sketch starts afresh with the same table, as a session's new mapping does.
+  SubstituteSketch moved = std::move(sketch);
+  EXPECT_TRUE(moved.may_run_into("x user1@", 0, 7));
+  EXPECT_EQ(sketch.size(), 0u);
+  sketch.update(table);
   EXPECT_TRUE(sketch.may_continue("<PERSON_1", '>'));
 
   table = table_of({"x"});

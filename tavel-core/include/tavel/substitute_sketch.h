@@ -34,6 +34,11 @@ namespace tavel {
 
 class SubstituteSketch {
  public:
+  SubstituteSketch() = default;
+  // A moved-from sketch is empty.
+  SubstituteSketch(SubstituteSketch&& other) noexcept;
+  SubstituteSketch& operator=(SubstituteSketch&& other) noexcept;
+
   // Adds the substitutes (keys) of `table` beyond those seen so far. Throws std::bad_alloc,
   // leaving the sketch empty.
   void update(const WipedTable& table);
@@ -70,7 +75,8 @@ class SubstituteSketch {
   // The runs of three bytes and the continuations after prefixes, hashed.
   Bits hashed_;
   std::vector<std::size_t> lengths_;
-  // By a hash of their first three bytes, the latest substitutes (entry number plus one, 0: none).
+  // By a hash of their length and first three bytes, the latest substitutes (entry number plus
+  // one, 0: none).
   std::array<std::uint32_t, 1024> recent_{};
   std::size_t seen_ = 0;
 };
