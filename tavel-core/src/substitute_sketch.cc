@@ -1,10 +1,6 @@
-// Both kinds of hashed keys share one array of bits: a run of three bytes is its bytes under a
-// tag of its own, a continuation packs the first two bytes, the prefix's length (bounded by a
-// mask: a longer prefix shares the bits of a shorter one, which only makes a test say yes more
-// often), its last byte and the next byte. The hash is a multiplication keeping the high bits:
-// substitutes repeat a few shapes, so a few thousand keys at most set bits in a session, and the
-// array of 2^20 bits stays sparse. It is not seeded: a key that another's bit covers only costs
-// the caller a few lookups.
+// The array of hashed bits has 2^20 bits: substitutes repeat a few shapes, so a few thousand keys
+// at most set bits in a session, and it stays sparse. The hash is not seeded: a key that another's
+// bit covers only costs the caller a few lookups.
 //
 // Substitutes of one shape come in numbered runs (192.0.2.10, 192.0.2.11, <PERSON_7>, <PERSON_8>).
 // The keys that lie within what a substitute shares, at its start or at its end, with the latest
@@ -20,24 +16,7 @@
 namespace tavel {
 namespace {
 
-constexpr int kHashedBits = 20;
 constexpr int kRecentBits = 10;
-constexpr std::uint64_t kRunTag = std::uint64_t{1} << 63;
-constexpr std::uint64_t kLengthMask = 0xFFFFFF;
-
-std::uint64_t run_key(unsigned char a, unsigned char b, unsigned char c) {
-  return kRunTag | std::uint64_t{a} << 16 | std::uint64_t{b} << 8 | c;
-}
-
-std::uint64_t continuation_key(unsigned char first, unsigned char second, std::size_t length,
-                               unsigned char last, unsigned char next) {
-  return std::uint64_t{first} << 56 | std::uint64_t{second} << 48 |
-         (std::uint64_t{length} & kLengthMask) << 16 | std::uint64_t{last} << 8 | next;
-}
-
-std::size_t hashed_bit(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kHashedBits));
-}
 
 // The slot of the latest substitute of this length that begins with the same three bytes.
 std::size_t recent_slot(const unsigned char* bytes, std::size_t length) {
@@ -78,10 +57,6 @@ std::size_t shared_from_end(const char* a, const char* b, std::size_t length) {
   }
   while (at < length && a[length - 1 - at] == b[length - 1 - at]) ++at;
   return at;
-}
-
-std::size_t pair_bit(unsigned char first, unsigned char second) {
-  return std::size_t{first} << 8 | second;
 }
 
 }  // namespace
@@ -164,37 +139,6 @@ void SubstituteSketch::insert(const WipedTable& table, std::size_t entry) {
     set(hashed_, hashed_bit(run_key(bytes[i - 2], bytes[i - 1], bytes[i])));
     set(hashed_, hashed_bit(continuation_key(bytes[0], bytes[1], i, bytes[i - 1], bytes[i])));
   }
-}
-
-bool SubstituteSketch::starts_with_pair(char first, char second) const {
-  return !first_pairs_.empty() &&
-         has_first_pair(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
-}
-
-bool SubstituteSketch::has_first_pair(unsigned char first, unsigned char second) const {
-  const std::size_t bit = pair_bit(first, second);
-  return (first_pairs_[bit / 64] >> (bit % 64) & 1) != 0;
-}
-
-bool SubstituteSketch::has_hashed(std::uint64_t key) const {
-  const std::size_t bit = hashed_bit(key);
-  return (hashed_[bit / 64] >> (bit % 64) & 1) != 0;
-}
-
-bool SubstituteSketch::may_run_into(std::string_view text, std::size_t from, std::size_t at) const {
-  if (first_pairs_.empty()) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  if (has_first_pair(bytes[at - 1], bytes[at])) return true;
-  return at - from >= 2 && has_hashed(run_key(bytes[at - 2], bytes[at - 1], bytes[at]));
-}
-
-bool SubstituteSketch::may_continue(std::string_view prefix, char next) const {
-  if (first_pairs_.empty()) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(prefix.data());
-  const auto after = static_cast<unsigned char>(next);
-  if (prefix.size() == 1) return has_first_pair(bytes[0], after);
-  return has_hashed(
-      continuation_key(bytes[0], bytes[1], prefix.size(), bytes[prefix.size() - 1], after));
 }
 
 void SubstituteSketch::clear() noexcept {
