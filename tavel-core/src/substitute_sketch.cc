@@ -135,9 +135,13 @@ void SubstituteSketch::insert(const WipedTable& table, std::size_t entry) {
       lengths_.insert(at, length);
     }
   }
+  // The last three bytes read, as run_key and continuation_key pack them.
+  std::uint32_t run = std::uint32_t{bytes[first - 2]} << 8 | bytes[first - 1];
+  const std::uint64_t head = continuation_key(bytes[0], bytes[1], 0, 0, 0);
   for (std::size_t i = first; i < last; ++i) {
-    set(hashed_, hashed_bit(run_key(bytes[i - 2], bytes[i - 1], bytes[i])));
-    set(hashed_, hashed_bit(continuation_key(bytes[0], bytes[1], i, bytes[i - 1], bytes[i])));
+    run = (run << 8 | bytes[i]) & 0xFFFFFF;
+    set(hashed_, hashed_bit(kRunTag | run));
+    set(hashed_, hashed_bit(head | (std::uint64_t{i} & kLengthMask) << 16 | (run & 0xFFFF)));
   }
 }
 
