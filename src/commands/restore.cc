@@ -1,4 +1,4 @@
-// The scan itself is the substitute trie's (SubstituteTrie::next_substitute): a run reads its own
+// The scan and the writing are the substitute trie's (SubstituteTrie::restore): a run reads its own
 // output with it too, to make sure that restore gives its input back.
 #include "commands/restore.h"
 
@@ -13,7 +13,6 @@ RestoreResult restore_text(SessionMapping& mapping, std::string_view text) {
   }
   SubstituteTrie& trie = mapping.substitute_trie;
   trie.update(table);
-  result.text.reserve(text.size());
   result.restored = trie.restore(table, text, result.text);
   return result;
 }

@@ -173,15 +173,32 @@ SubstituteTrie::Found SubstituteTrie::next_substitute(const WipedTable& table,
 
 std::uint64_t SubstituteTrie::restore(const WipedTable& table, std::string_view text,
                                       std::string& out) const {
-  std::uint64_t restored = 0;
+  // The replacements are found first, so that the output grows once to its final length: an
+  // answer that restores to more than its length would otherwise move to a block twice as large.
+  struct Replacement {
+    std::uint64_t at;
+    std::uint32_t entry;
+    std::uint32_t length;
+  };
+  std::vector<Replacement> replacements;
+  std::size_t restored_length = text.size();
+  std::size_t from = 0;
+  for (Found found; (found = next_substitute(table, text, from)).length != 0;
+       from = found.start + found.length) {
+    replacements.push_back({found.start, static_cast<std::uint32_t>(found.entry),
+                            static_cast<std::uint32_t>(found.length)});
+    restored_length += table[found.entry].second.size();
+    restored_length -= found.length;
+  }
+  out.reserve(out.size() + restored_length);
   std::size_t copied = 0;  // the text before this is in the output
-  for (Found found; (found = next_substitute(table, text, copied)).length != 0; ++restored) {
-    out.append(text.substr(copied, found.start - copied));
-    out.append(table[found.entry].second);
-    copied = found.start + found.length;
+  for (const Replacement& replacement : replacements) {
+    out.append(text.substr(copied, replacement.at - copied));
+    out.append(table[replacement.entry].second);
+    copied = replacement.at + replacement.length;
   }
   out.append(text.substr(copied));
-  return restored;
+  return replacements.size();
 }
 
 std::size_t SubstituteTrie::memory_bytes() const {
