@@ -1,8 +1,9 @@
 // render_substitutes over texts of up to 10^5 candidates: first sight (every value new, so
 // pseudonyms are made and recorded) and a second rendering (every value found in the forward
 // table). Over the generated technical text, with the candidates a run keeps, the rendering as a
-// run makes it beside one that never asks whether a substitute stands in the text: the difference
-// is what that question costs a run.
+// run makes it beside one that never asks whether a substitute stands in the text (the difference
+// is what that question costs a run) and beside the run's final rendering, which makes sure
+// restore reads its output back.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "detectors/registry.h"
 #include "overlaps.h"
 #include "render.h"
+#include "restorable_render.h"
 #include "substitutes_in_text.h"
 #include "tavel/config.h"
 
@@ -139,6 +141,15 @@ void BM_RenderCorpusNeverAsking(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RenderCorpusNeverAsking)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The run's final rendering: the plain one, then the proof (or the check) that restore reads it
+// back; the difference from BM_RenderCorpus is what the round trip costs a run.
+void BM_RenderCorpusRestorable(benchmark::State& state) {
+  render_corpus(state, [](SessionMapping& mapping, const CorpusSample& sample) {
+    return render_restorable(mapping, sample.text, sample.candidates);
+  });
+}
+BENCHMARK(BM_RenderCorpusRestorable)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 // The question alone: the pass over the text, then one question per substitute a plain rendering
 // makes.

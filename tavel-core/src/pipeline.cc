@@ -23,6 +23,7 @@
 #include "detectors/secrets.h"
 #include "overlaps.h"
 #include "render.h"
+#include "restorable_render.h"
 #include "tavel/session.h"
 #include "tavel/text.h"
 #include "utf16_cursor.h"
@@ -207,8 +208,8 @@ AnonymizeResult anonymize_text(Session& session, const AnonymizeRequest& request
   std::vector<Candidate> candidates =
       final_candidates(session, request, context_detector, allowlist, input_matches, result);
   // Only the substitutes' segments: the verification and the entities read no other.
-  RenderedText rendered = render_substitutes(session.session_mapping, request.text, candidates,
-                                             SegmentsKept::kSubstitutes);
+  RenderedText rendered = render_restorable(session.session_mapping, request.text, candidates,
+                                            SegmentsKept::kSubstitutes);
   // Before the entities exist, so that the verification's memory comes and goes beside the
   // candidates, half an entity's size; the detectors' matches go with it.
   std::vector<Alert> survivors =

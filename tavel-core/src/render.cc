@@ -12,39 +12,31 @@
 namespace tavel {
 namespace {
 
-// Kinds whose values are the same whatever their letter case.
-bool keyed_without_case(KindTag tag) {
-  switch (tag) {
-    case KindTag::kIpv6:
-    case KindTag::kCidr:
-    case KindTag::kDomain:
-    case KindTag::kHostname:
-    case KindTag::kEmail:
-    case KindTag::kMac:
-    case KindTag::kUuid:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // How many values ahead the forward table loads where a key goes, so that the loads overlap.
 constexpr std::size_t kLookahead = 8;
 
 // Records the substitute as standing for the value, unless it stands in the text or another
 // original already holds it: restore maps a substitute back to one original, wherever it stands,
 // so such a substitute is never given out. A substitute that is its value itself restores to
-// itself. Placeholder numbers only grow and the text holds few, so the loop ends.
+// itself. Whether it was recorded.
+bool recorded(SessionMapping& mapping, const std::string& substitute, std::string_view value,
+              const StandsInText& stands_in_text) {
+  if (substitute != value && stands_in_text(substitute)) return false;
+  const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
+  return added || entry.second == value;
+}
+
 std::string recorded_substitute(SessionMapping& mapping, const EntityKind& kind,
                                 std::string_view value, const StandsInText& stands_in_text) {
   std::string substitute = make_substitute(mapping, kind, value);
-  for (;;) {
-    if (substitute == value || !stands_in_text(substitute)) {
-      const auto [entry, added] = mapping.reverse_table.try_emplace(substitute, value);
-      if (added || entry.second == value) return substitute;
-    }
-    substitute = make_placeholder(mapping, kind);
-  }
+  if (recorded(mapping, substitute, value, stands_in_text)) return substitute;
+  return recorded_placeholder(mapping, kind, value, stands_in_text);
+}
+
+// The substitute a value has now: the one given to it, followed through those that superseded it.
+std::string_view superseding(const SessionMapping& mapping, std::string_view substitute) {
+  while (const auto next = mapping.superseded.find(substitute)) substitute = next->second;
+  return substitute;
 }
 
 // Room for the texts of a forward key: the kind label and the lower-cased value.
@@ -69,9 +61,14 @@ ForwardTable::Key forward_key(const EntityKind& kind, std::string_view value,
 std::string_view substitute_for(SessionMapping& mapping, const ForwardTable::HashedKey& key,
                                 const EntityKind& kind, std::string_view value,
                                 const StandsInText& stands_in_text) {
-  if (const auto known = mapping.forward_table.find(key)) return known->second;
-  const std::string substitute = recorded_substitute(mapping, kind, value, stands_in_text);
-  return mapping.forward_table.try_emplace(key, substitute).first.second;
+  std::string_view given;
+  if (const auto known = mapping.forward_table.find(key)) {
+    given = known->second;
+  } else {
+    const std::string substitute = recorded_substitute(mapping, kind, value, stands_in_text);
+    given = mapping.forward_table.try_emplace(key, substitute).first.second;
+  }
+  return mapping.superseded.empty() ? given : superseding(mapping, given);
 }
 
 // Room for every value to be new, so the tables never rebuild their index while they grow. Their
@@ -104,6 +101,30 @@ void copy_stretch(std::string_view text, std::uint64_t start, std::uint64_t end,
 }
 
 }  // namespace
+
+bool keyed_without_case(KindTag tag) {
+  switch (tag) {
+    case KindTag::kIpv6:
+    case KindTag::kCidr:
+    case KindTag::kDomain:
+    case KindTag::kHostname:
+    case KindTag::kEmail:
+    case KindTag::kMac:
+    case KindTag::kUuid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string recorded_placeholder(SessionMapping& mapping, const EntityKind& kind,
+                                 std::string_view value, const StandsInText& stands_in_text) {
+  // Placeholder numbers only grow and the text holds few, so the loop ends.
+  for (;;) {
+    std::string placeholder = make_placeholder(mapping, kind);
+    if (recorded(mapping, placeholder, value, stands_in_text)) return placeholder;
+  }
+}
 
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates, SegmentsKept kept) {

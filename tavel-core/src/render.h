@@ -34,6 +34,11 @@ struct RenderedText {
   std::vector<RenderSegment> segments;
 };
 
+// Kinds whose values are the same whatever their letter case: their forward key is the value
+// lower-cased, so every spelling of one gets the substitute the first spelling got, and restore
+// gives that first spelling back.
+bool keyed_without_case(KindTag tag);
+
 // Which segments a rendering lists: all, or only the substitutes' (enough for a caller that reads
 // the copied stretches from the two texts themselves; half as many records on a dense text).
 enum class SegmentsKept : std::uint8_t { kAll, kSubstitutes };
@@ -49,12 +54,21 @@ enum class SegmentsKept : std::uint8_t { kAll, kSubstitutes };
 // does a new substitute stand anywhere in the text, even inside a longer word, unless it is its
 // value itself: restore would turn that piece of the text into the value. Such a value, too, gets
 // a fresh placeholder of its kind (one that does not stand in the text either).
+//
+// A value's substitute is the one its forward entry holds, or, once a run superseded that one,
+// the one that replaced it (SessionMapping::superseded).
 RenderedText render_substitutes(SessionMapping& mapping, std::string_view text,
                                 std::span<const Candidate> candidates,
                                 SegmentsKept kept = SegmentsKept::kAll);
 
 // Tells whether a substitute stands in the rendered text.
 using StandsInText = std::function<bool(std::string_view substitute)>;
+
+// The next placeholder of the kind that neither stands in the text nor stands for another
+// original, recorded in the reverse table as standing for `value`: what a value gets when the
+// substitute it would have had cannot be given out.
+std::string recorded_placeholder(SessionMapping& mapping, const EntityKind& kind,
+                                 std::string_view value, const StandsInText& stands_in_text);
 
 // The same with the test of the text given; the function above asks SubstitutesInText. A test that
 // answers no renders as if no substitute ever stood in the text.

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "tavel/seeded_hash.h"
+#include "tavel/text.h"
 #include "tavel/wiped_string.h"
 
 namespace tavel {
@@ -151,6 +152,53 @@ SubstituteTrie::Match SubstituteTrie::longest_prefix(const WipedTable& table,
     ++matched;
   }
   return best;
+}
+
+SubstituteTrie::Found SubstituteTrie::next_substitute(const WipedTable& table,
+                                                      std::string_view text,
+                                                      std::size_t from) const {
+  constexpr char32_t kReplacementCharacter = 0xFFFD;
+  for (std::size_t pos = from; (pos = next_start(text, pos)) < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 1;
+    const char32_t c = byte < 0x80 ? byte : decode_utf8(text, pos, &length);
+    const Match match = longest_prefix(table, text.substr(pos));
+    if (match.length != 0 && (match.length >= length || c == kReplacementCharacter)) {
+      return {pos, match.entry, match.length};
+    }
+    pos += length;
+  }
+  return {text.size(), 0, 0};
+}
+
+std::uint64_t SubstituteTrie::restore(const WipedTable& table, std::string_view text,
+                                      std::string& out) const {
+  // The replacements are found first, so that the output grows once to its final length: an
+  // answer that restores to more than its length would otherwise move to a block twice as large.
+  struct Replacement {
+    std::uint64_t at;
+    std::uint32_t entry;
+    std::uint32_t length;
+  };
+  std::vector<Replacement> replacements;
+  std::size_t restored_length = text.size();
+  std::size_t from = 0;
+  for (Found found; (found = next_substitute(table, text, from)).length != 0;
+       from = found.start + found.length) {
+    replacements.push_back({found.start, static_cast<std::uint32_t>(found.entry),
+                            static_cast<std::uint32_t>(found.length)});
+    restored_length += table[found.entry].second.size();
+    restored_length -= found.length;
+  }
+  out.reserve(out.size() + restored_length);
+  std::size_t copied = 0;  // the text before this is in the output
+  for (const Replacement& replacement : replacements) {
+    out.append(text.substr(copied, replacement.at - copied));
+    out.append(table[replacement.entry].second);
+    copied = replacement.at + replacement.length;
+  }
+  out.append(text.substr(copied));
+  return replacements.size();
 }
 
 std::size_t SubstituteTrie::memory_bytes() const {

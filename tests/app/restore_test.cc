@@ -341,6 +341,47 @@ TEST(AnonymiseThenRestore, GivesTheTextBackWhenItHoldsWhatSubstitutesWouldBe) {
   }
 }
 
+// The user's own text and a substitute spelled, across their edge, another substitute of the
+// run, which restore took: the report's e-mail pseudonym across "user1@" and a domain pseudonym,
+// and a MAC pseudonym across "00:00:5E:00:53:" and a UUID pseudonym. The value whose substitute
+// restore misread gets the next placeholder of its kind instead.
+TEST(AnonymiseThenRestore, SubstituteSpelledAcrossTheUsersTextAndAnotherIsNotTaken) {
+  struct Case {
+    std::string text;
+    std::string_view output;
+  };
+  const Case cases[] = {
+      {"x@corp.fruser1@domain1.examplecorp.fr y corp.fruser1@domain1.examplecorp.fr",
+       "x@corp.fruser1@<DOMAIN_1> y user1@domain1.domain1.example"},
+      {"carte 3c:22:fb:12:34:56 ; id 00:00:5E:00:53:0b8a6c2e-1f3d-4a5b-9c7d-2e4f6a8b0c1d",
+       "carte 00:00:5E:00:53:00 ; id 00:00:5E:00:53:<UUID_2>"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip trip = round_trip(c.text);
+    EXPECT_EQ(trip.anonymised.text, c.output);
+    EXPECT_EQ(trip.restored.text, c.text);
+    EXPECT_EQ(trip.restored.restored, trip.anonymised.entities.size()) << c.text;
+  }
+}
+
+TEST(AnonymiseThenRestore, ValueKeepsTheSubstituteThatReplacedAMisreadOne) {
+  RoundTrip trip =
+      round_trip("x@corp.fruser1@domain1.examplecorp.fr y corp.fruser1@domain1.examplecorp.fr");
+  const AnonymizeResult again =
+      anonymize_text(trip.session, {"voir domain1.examplecorp.fr", {}, {}}, nullptr);
+  EXPECT_EQ(again.text, "voir <DOMAIN_1>");
+  EXPECT_EQ(restore_text(trip.session.session_mapping, again.text).text,
+            "voir domain1.examplecorp.fr");
+}
+
+// The one exception to getting the text back: a value keyed without case has one substitute for
+// all its spellings, and restore gives the first spelling back for each.
+TEST(AnonymiseThenRestore, EverySpellingOfAValueKeyedWithoutCaseComesBackAsTheFirst) {
+  const RoundTrip trip = round_trip("Corp.FR et corp.fr");
+  EXPECT_EQ(trip.anonymised.text, "domain1.example et domain1.example");
+  EXPECT_EQ(trip.restored.text, "Corp.FR et Corp.FR");
+}
+
 TEST(RevealOriginal, OnlyIdsOfTheLatestRun) {
   Session session;
   session.reveal_table.try_emplace("e1", "alice");

@@ -5,11 +5,11 @@
 // The application holds one Session for the life of the process and reaches it only under its
 // own lock; nothing here locks. Nothing of a session is ever written to disk.
 //
-// Wiping: `forward_table`, `reverse_table` and `reveal_table` (originals, substitutes, kind labels
-// and ids) are wiped tables, so their texts are overwritten with zero bytes whenever their memory
-// is released, whatever releases it; so is the substitute trie, which keeps a byte of substitute
-// per edge. The counters, the pseudonym tables and the excluded values are released without
-// wiping.
+// Wiping: `forward_table`, `reverse_table`, `superseded` and `reveal_table` (originals,
+// substitutes, kind labels and ids) are wiped tables, so their texts are overwritten with zero
+// bytes whenever their memory is released, whatever releases it; so is the substitute trie, which
+// keeps a byte of substitute per edge, and the substitute sketch, whose bits tell their first
+// bytes. The counters, the pseudonym tables and the excluded values are released without wiping.
 #pragma once
 
 #include <array>
@@ -23,6 +23,7 @@
 #include "tavel/config.h"
 #include "tavel/result.h"
 #include "tavel/seeded_hash.h"
+#include "tavel/substitute_sketch.h"
 #include "tavel/substitute_trie.h"
 #include "tavel/types.h"
 #include "tavel/wiped_table.h"
@@ -58,6 +59,13 @@ struct SessionMapping {
   // The reverse table's substitutes, for restore, which brings it up to date with the table: a
   // run adds to the table, a new mapping starts both afresh.
   SubstituteTrie substitute_trie;
+  // The same substitutes summarised for a run's check that restore reads its output back, which
+  // brings it up to date the same way.
+  SubstituteSketch substitute_sketch;
+  // Substitute → the one its value has instead, for substitutes a run gave up because restore
+  // would have misread its output around them. A value's substitute is its forward entry's,
+  // followed through this table; the reverse table keeps both.
+  WipedTable superseded;
 };
 
 // Not copyable: a session is the one holder of its originals; move it instead.

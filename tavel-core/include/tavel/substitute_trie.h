@@ -69,6 +69,26 @@ class SubstituteTrie {
   // `text`; length 0 when none is.
   Match longest_prefix(const WipedTable& table, std::string_view text) const;
 
+  // A substitute that restore replaces: where it starts in the text, its entry and its length.
+  struct Found {
+    std::size_t start = 0;
+    std::size_t entry = 0;
+    std::size_t length = 0;  // 0: none is left
+  };
+
+  // The next substitute restore replaces in `text` when its scan stands at `from` (the text's
+  // start, or the end of the substitute replaced before). The scan visits the characters as a
+  // UTF-8 decoder steps through them (an invalid byte is one character, U+FFFD) and takes, at the
+  // first one where any starts, the longest substitute of `table` (the table last given to
+  // `update`) that starts there. It must also begin with that same character: one that ends
+  // inside a multi-byte character is a truncated sequence, which decodes as U+FFFD, so it stands
+  // only where the text holds U+FFFD itself.
+  Found next_substitute(const WipedTable& table, std::string_view text, std::size_t from) const;
+
+  // Appends `text` to `out` with every substitute that restore replaces in it, scanning from the
+  // text's start, written as its original in `table`. Returns how many it replaced.
+  std::uint64_t restore(const WipedTable& table, std::string_view text, std::string& out) const;
+
   // Entries seen so far.
   std::size_t size() const { return seen_; }
   // Bytes of storage held.
