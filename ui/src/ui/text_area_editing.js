@@ -8,8 +8,8 @@
  *   starts a new step, which the typing after it joins;
  * - undoing a step that began with a deletion selects the text it puts back; undoing another
  *   brings back the selection from before the step; redo leaves the caret after the redone edit.
- * Return and BackSpace insert and delete one character, with none of an indenting editor's
- * extras.
+ * Return, BackSpace, Home and End insert, delete and move as in a text area, with none of an
+ * indenting editor's extras.
  */
 
 import {deleteCharBackwardStrict, deleteCharForward, deleteGroupBackward, deleteGroupForward, history, invertedEffects, isolateHistory, redo, standardKeymap, undo} from '@codemirror/commands';
@@ -45,6 +45,8 @@ export const textAreaEditing = [
     {key: 'Enter', run: insertLineBreak, shift: insertLineBreak},
     {key: 'Backspace', run: deleteCharBackwardStrict, shift: deleteCharBackwardStrict},
     {key: 'Delete', run: deleteCharForward},
+    {key: 'Home', run: toLineEdge(false, false), shift: toLineEdge(false, true)},
+    {key: 'End', run: toLineEdge(true, false), shift: toLineEdge(true, true)},
     {key: 'Mod-Backspace', run: inNewStep(deleteGroupBackward)},
     {key: 'Mod-Delete', run: inNewStep(deleteGroupForward)},
     {key: 'Mod-z', run: undoSelectingRestored, preventDefault: true},
@@ -62,6 +64,27 @@ export const textAreaEditing = [
 function insertLineBreak(view) {
   view.dispatch(view.state.replaceSelection('\n'), {scrollIntoView: true, userEvent: 'input.type'});
   return true;
+}
+
+/**
+ * @param {boolean} forward to the end of the line as shown, or to its start
+ * @param {boolean} extend whether the selection grows to there, or the caret goes there
+ * @returns {(view: EditorView) => boolean} the command of Home or End, with or without Shift
+ */
+function toLineEdge(forward, extend) {
+  return (view) => {
+    const {ranges, mainIndex} = view.state.selection;
+    const moved = ranges.map((range) => {
+      const edge = view.moveToLineBoundary(range, forward);
+      return extend ? EditorSelection.range(range.anchor, edge.head) : edge;
+    });
+    view.dispatch({
+      selection: EditorSelection.create(moved, mainIndex),
+      scrollIntoView: true,
+      userEvent: 'select',
+    });
+    return true;
+  };
 }
 
 /**

@@ -31,8 +31,9 @@ const PLAIN_FIELD = [
   EditorView.editorAttributes.of({class: 'panel-body mono text-input'}),
   EditorView.contentAttributes.of({id: 'input', 'aria-label': 'Entrée', autocomplete: 'off'}),
   EditorView.updateListener.of((update) => {
-    if (update.docChanged)
+    if (update.docChanged) {
       update.view.contentDOM.dispatchEvent(new Event('input', {bubbles: true}));
+    }
   }),
 ];
 
