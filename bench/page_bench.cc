@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -377,16 +378,16 @@ class PageBench {
   void open() {
     page_.reset();
     page_ = std::make_unique<WebDriverSession>(options_.app, std::vector<std::string>{});
+    app_pid_ = ProcessInfo::newest(options_.app);
     poll("document.getElementById('version-info').textContent !== '' || null");
     page_->execute(kProbe);
-    app_pid_ = ProcessInfo::newest(options_.app);
   }
 
   // Evaluates `expression` in the page until it is something other than null; a page too busy
   // to answer within WebDriver's script time-out is asked again.
   json poll(const std::string& expression) {
     const auto deadline = std::chrono::steady_clock::now() + kMeasureTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (int attempt = 1; std::chrono::steady_clock::now() < deadline; ++attempt) {
       try {
         json value = page_->execute("return (" + expression + ");");
         if (!value.is_null()) return value;
@@ -396,6 +397,10 @@ class PageBench {
         if (std::string_view(error.what()).find("javascript error") != std::string_view::npos) {
           throw;
         }
+      }
+      // A web process that crashed leaves the page without an answer for good.
+      if (attempt % 250 == 0 && app_pid_ > 0 && ProcessInfo::web_process_of(app_pid_) < 0) {
+        throw std::runtime_error("the web process ended");
       }
       std::this_thread::sleep_for(20ms);
     }
@@ -468,29 +473,32 @@ class PageBench {
   // final line break, the caret on the empty line below.
   void typing(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
-    try {
-      page_->click("#tab-anonymize");
-      set_input(text);
-      time_keys_at_three_places("typing at 1 MB set in one piece");
-      set_input(text + '\n');
-      time_keys("end", "typing at 1 MB set in one piece, caret on an empty last line");
-      paste_in_pieces(text, 60'000);
-      time_keys_at_three_places("typing at 1 MB pasted in 60 KB pieces");
-      set_input(double_spaced(text));
-      time_keys_at_three_places("typing at 1 MB double-spaced");
-      std::string small = make_technical_corpus(1000);
-      small.pop_back();
-      set_input(small);
-      time_keys_at_three_places("typing at 1 KB set in one piece");
-    } catch (const std::exception& error) {
-      print_row("typing", std::string("failed: ") + error.what());
-    }
+    std::string small = make_technical_corpus(1000);
+    small.pop_back();
+    const std::vector<std::string> all = {"start", "middle", "end"};
+    time_typing("typing at 1 MB set in one piece", all, [&] { set_input(text); });
+    time_typing("typing at 1 MB set in one piece with a final line break", {"end"},
+                [&] { set_input(text + '\n'); });
+    time_typing("typing at 1 MB pasted in 60 KB pieces", all,
+                [&] { paste_in_pieces(text, 60'000); });
+    time_typing("typing at 1 MB double-spaced", all, [&] { set_input(double_spaced(text)); });
+    time_typing("typing at 1 KB set in one piece", all, [&] { set_input(small); });
   }
 
-  void time_keys_at_three_places(const std::string& name) {
-    time_keys("start", name + ", caret at the start");
-    time_keys("middle", name + ", caret in the middle");
-    time_keys("end", name + ", caret at the end");
+  // Fills the input with `fill`, then times keys with the caret at each of `carets`; after a
+  // failure, the next measure gets a page of its own.
+  void time_typing(const std::string& name, const std::vector<std::string>& carets,
+                   const std::function<void()>& fill) {
+    try {
+      page_->click("#tab-anonymize");
+      fill();
+      for (const std::string& caret : carets) {
+        time_keys(caret, name + ", caret " + (caret == "middle" ? "in the " : "at the ") + caret);
+      }
+    } catch (const std::exception& error) {
+      print_row(name, std::string("failed: ") + error.what());
+      open();
+    }
   }
 
   void time_keys(const std::string& caret, const std::string& name) {

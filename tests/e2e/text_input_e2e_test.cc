@@ -407,15 +407,20 @@ TEST_F(TextInputE2eTest, TheIdNamesTheFieldItself) {
   expect_value("neuf texte", "typed through WebDriver");
   EXPECT_EQ(run(R"(
     const field = document.getElementById('input');
-    const look = (element) => {
-      const style = getComputedStyle(element);
-      return [style.fontFamily, style.fontSize];
-    };
     return [document.activeElement === field, field.getAttribute('role'),
             field.getAttribute('aria-multiline'), field.isContentEditable, field.spellcheck,
-            field.getAttribute('autocorrect'), field.getAttribute('autocapitalize'),
-            JSON.stringify(look(field)) === JSON.stringify(look(document.getElementById('output')))];)"),
-            json({true, "textbox", "true", true, false, "off", "off", true}));
+            field.getAttribute('autocorrect'), field.getAttribute('autocapitalize')];)"),
+            json({true, "textbox", "true", true, false, "off", "off"}));
+  // The output's monospace type, and lines wrapped with every space kept, by the editor's own
+  // style rule, which the page's content-security policy lets in.
+  const json looks = run(R"(
+    return ['input', 'output'].map((id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return [style.fontFamily, style.fontSize, style.whiteSpace];
+    });)");
+  EXPECT_EQ(looks[0][0], looks[1][0]);
+  EXPECT_EQ(looks[0][1], looks[1][1]);
+  EXPECT_EQ(looks[0][2], "break-spaces");
 }
 
 // Text that came by pastes of about 60 KB, and a double-spaced text, keep few lines laid out;

@@ -14,9 +14,7 @@
 
 import {deleteCharBackwardStrict, deleteCharForward, deleteGroupBackward, deleteGroupForward, history, invertedEffects, isolateHistory, redo, standardKeymap, undo} from '@codemirror/commands';
 import {EditorSelection, EditorState, StateEffect, Transaction} from '@codemirror/state';
-import {keymap} from '@codemirror/view';
-
-/** @typedef {import('@codemirror/view').EditorView} EditorView */
+import {EditorView, keymap} from '@codemirror/view';
 
 /**
  * Steps are told apart by place, never by time. The history isolates a step by forgetting the
@@ -41,6 +39,7 @@ export const textAreaEditing = [
       (tr) => tr.isUserEvent('input.paste') || tr.isUserEvent('delete.cut') ?
           {annotations: isolateHistory.of('full')} :
           null),
+  EditorView.domEventHandlers({beforeinput: typeText}),
   keymap.of([
     {key: 'Enter', run: insertLineBreak, shift: insertLineBreak},
     {key: 'Backspace', run: deleteCharBackwardStrict, shift: deleteCharBackwardStrict},
@@ -55,6 +54,21 @@ export const textAreaEditing = [
     ...standardKeymap,
   ]),
 ];
+
+/**
+ * Puts typed text in place of the selection as an edit of the editor's own, before the webview
+ * edits the page: the editor then has no edit of the page to read back, which cost a few
+ * milliseconds a key. A composition stays with the webview and the editor.
+ * @param {InputEvent} event
+ * @param {EditorView} view
+ * @returns {boolean} whether the text went in
+ */
+function typeText(event, view) {
+  if (event.inputType !== 'insertText' || event.data === null || view.composing) return false;
+  view.dispatch(
+      view.state.replaceSelection(event.data), {scrollIntoView: true, userEvent: 'input.type'});
+  return true;
+}
 
 /**
  * Puts a line break in place of the selection, as typing does, so it joins the typing's step.
