@@ -293,10 +293,10 @@ std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
 }
 
 // The same keys go into the field and into a text area of the same page whose Ctrl+Z, Ctrl+Y and
-// Ctrl+Shift+Z undo and redo, as they do where an application binds them; both must end with the
-// same text and selection. A case never undoes more steps than it made, nor redoes after a new
-// edit: there a text area's undo reaches the page's other edits, and its redo stays after a new
-// edit.
+// Ctrl+Shift+Z undo and redo, as they do where an application binds them; both must hold the same
+// text and selection as each key comes, and at the end. A case never undoes more steps than it
+// made, nor redoes after a new edit: there a text area's undo reaches the page's other edits, and
+// its redo stays after a new edit.
 TEST_F(TextInputE2eTest, UndoAndRedoGiveWhatATextAreaGives) {
   open_page();
   const std::string lines = log_lines(300, 1000);
