@@ -183,6 +183,15 @@ std::string make_technical_corpus(std::size_t target_bytes) {
   return out;
 }
 
+std::string repeated_corpus(std::size_t times) {
+  constexpr std::size_t kLargeLogBytes = 4'460'000;
+  const std::string once = make_technical_corpus(kLargeLogBytes);
+  std::string text;
+  text.reserve(once.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += once;
+  return text;
+}
+
 std::string make_dense_corpus(DenseInput input, std::size_t bytes) {
   constexpr std::string_view kUpperAlphanumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr std::string_view kAlphanumeric =

@@ -13,6 +13,10 @@ namespace tavel::bench {
 // The same size gives the same text on every machine and every run.
 std::string make_technical_corpus(std::size_t target_bytes);
 
+// The technical text at the size of a large real log (4.46 MB), `times` times over: a paste that
+// grows without bringing new values.
+std::string repeated_corpus(std::size_t times);
+
 // Inputs that stress memory: what a run holds for each position or value of them.
 enum class DenseInput {
   kDashes,       // nothing but '-': no entity at all

@@ -409,7 +409,8 @@ class PageBench {
 
   // Waits for two painted frames, however long the page takes to paint them.
   void settle() {
-    poll("(" + std::string(kTwoFrames) + ")()");
+    const std::string two_frames(kTwoFrames);
+    poll("(" + two_frames + ")()");
     poll("window.pageBench.settled || null");
   }
 

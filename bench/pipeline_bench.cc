@@ -5,10 +5,9 @@
 // the run's own peak is measured exactly: `peak_x_input` is (the most heap the run held at once
 // beyond what existed before it + the input) / the input. `max_rss_MB` is the process's peak
 // resident size (getrusage), which also holds the corpus, the code and what the libraries allocate
-// with malloc directly.
+// with malloc directly. Each case also gives its cost per megabyte and its page faults (RunCosts).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +20,8 @@
 #include <string>
 
 #include "corpus.h"
+#include "peak_memory.h"
+#include "run_costs.h"
 #include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
@@ -53,12 +54,6 @@ const std::string& corpus(std::size_t bytes) {
   return it->second;
 }
 
-double max_rss_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 // Builds the compiled patterns, rule set and tables, which every later run shares, so that the
 // measured runs hold only their own work and memory.
 void warm_up() {
@@ -77,17 +72,20 @@ void measure_runs(benchmark::State& state, const std::string& text) {
   std::optional<tavel::Session> session;
   std::size_t run_peak = 0;
   std::size_t entities = 0;
+  tavel::bench::RunCosts costs;
   for (auto _ : state) {
     state.PauseTiming();
     session.reset();
     session.emplace(std::move(tavel::create_session({}).value()));
     const std::size_t before = heap_in_use.load();
     heap_peak = before;
+    costs.start();
     state.ResumeTiming();
 
     const tavel::AnonymizeResult result = tavel::anonymize_text(*session, request, nullptr);
 
     state.PauseTiming();
+    costs.stop();
     run_peak = std::max(run_peak, heap_peak.load() - before);
     entities = result.entities.size();
     state.ResumeTiming();
@@ -96,7 +94,8 @@ void measure_runs(benchmark::State& state, const std::string& text) {
                           static_cast<std::int64_t>(request.text.size()));
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["peak_x_input"] = (static_cast<double>(run_peak) + input) / input;
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = tavel::bench::max_rss_megabytes();
+  costs.report(state, request.text.size());
 }
 
 void BM_AnonymizeText(benchmark::State& state) {
@@ -109,6 +108,21 @@ void BM_AnonymizeDenseText(benchmark::State& state) {
   measure_runs(state, tavel::bench::make_dense_corpus(input, 1 << 20));
 }
 BENCHMARK(BM_AnonymizeDenseText)->DenseRange(0, 2)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+// A paste of 4.46 MB (a large real log's size) and the same paste 4, 8 and 10 times over, after one
+// run at that size. From 8 times on the run's largest blocks are past 32 MiB, the largest glibc
+// serves from its heap: per megabyte such a run should still cost what the smallest one does, its
+// memory taken again from the runs before rather than faulted in afresh.
+void BM_AnonymizeRepeatedText(benchmark::State& state) {
+  const std::string text = tavel::bench::repeated_corpus(static_cast<std::size_t>(state.range(0)));
+  warm_up();
+  {
+    tavel::Session session = std::move(tavel::create_session({}).value());
+    tavel::anonymize_text(session, {text, {}, {}}, nullptr);
+  }
+  measure_runs(state, text);
+}
+BENCHMARK(BM_AnonymizeRepeatedText)->Apply(tavel::bench::over_repeated_corpus);
 
 // Short pastes, each with a few new values, into a session that already holds the substitutes of
 // the 10 MiB corpus and of 4 MiB of AWS key ids (about 270,000): what a run costs once the session

@@ -6,7 +6,6 @@
 // and brought up to date by the first restore after a run; the benchmarks named "First" include
 // that update, the others measure restores once it is done.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,17 +15,17 @@
 
 #include "commands/restore.h"
 #include "corpus.h"
+#include "peak_memory.h"
+#include "run_costs.h"
+#include "tavel/heap_policy.h"
 #include "tavel/pipeline.h"
 #include "tavel/session.h"
 
 namespace tavel {
 namespace {
 
-double max_rss_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+// The application's heap policy, set before any benchmark runs, as main does.
+[[maybe_unused]] const bool kHeapKept = (keep_heap_between_runs(), true);
 
 // A text anonymised in a fresh session, with that session.
 struct Anonymised {
@@ -78,7 +77,7 @@ void report(benchmark::State& state, std::size_t text_bytes, std::uint64_t resto
                           static_cast<std::int64_t>(text_bytes));
   state.counters["restored"] = static_cast<double>(restored);
   state.counters["substitutes"] = static_cast<double>(substitutes);
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = bench::max_rss_megabytes();
 }
 
 // Restores the anonymised output; the session stays as the run left it.
@@ -124,6 +123,29 @@ BENCHMARK(BM_AnonymiseLog)
     ->Arg(4 << 20)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMillisecond);
+
+// The anonymised 4.46 MB corpus and the same output 4, 8 and 10 times over, against the session
+// that anonymised it, after one restore of that size. Past 32 MiB the output is larger than the
+// largest block glibc serves from its heap: per megabyte such a restore should still cost about
+// what the smallest one does, and stay well under what anonymising costs (BM_AnonymizeRepeatedText
+// in pipeline_bench).
+void BM_RestoreRepeatedText(benchmark::State& state) {
+  static const std::unique_ptr<Anonymised> anonymised = anonymise(bench::repeated_corpus(1));
+  SessionMapping& mapping = anonymised->session.session_mapping;
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += anonymised->output;
+  restore_text(mapping, text);
+  bench::RunCosts costs;
+  std::uint64_t restored = 0;
+  for (auto _ : state) {
+    costs.start();
+    restored = restore_text(mapping, text).restored;
+    costs.stop();
+  }
+  report(state, text.size(), restored, mapping.reverse_table.size());
+  costs.report(state, text.size());
+}
+BENCHMARK(BM_RestoreRepeatedText)->Apply(bench::over_repeated_corpus);
 
 void BM_RestorePasswords(benchmark::State& state) { restore_output(state, anonymised_passwords()); }
 BENCHMARK(BM_RestorePasswords)->Unit(benchmark::kMillisecond);
@@ -229,7 +251,7 @@ void BM_FirstRestoreHugeSession(benchmark::State& state) {
     mapping.reset();
     state.ResumeTiming();
   }
-  state.counters["max_rss_MB"] = max_rss_megabytes();
+  state.counters["max_rss_MB"] = bench::max_rss_megabytes();
 }
 BENCHMARK(BM_FirstRestoreHugeSession)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "commands/copy_output.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -28,8 +30,10 @@ Result<std::uint64_t, std::string> copy_to_clipboard(const ClipboardAccess& clip
   if (!written.ok()) return fail(std::string(kCopyFailed) + written.error());
   if (clear_after_seconds == 0) return std::uint64_t{0};
   try {
-    std::thread(clear_clipboard_later, clipboard.service, WipedString(text), clear_after_seconds)
-        .detach();
+    std::thread job(clear_clipboard_later, clipboard.service, WipedString(text),
+                    clear_after_seconds);
+    pthread_setname_np(job.native_handle(), kClearThreadName);
+    job.detach();
   } catch (const std::system_error& error) {
     // Without its clearing job the copy would stay on the clipboard indefinitely: take it back
     // rather than leave a secret behind.

@@ -18,9 +18,13 @@ struct ClipboardAccess {
   std::string setup_error;  // meaningful when service is null
 };
 
+// The name of each thread that waits to clear the clipboard, as thread lists show it: while one
+// is there, a clearing is still to come.
+inline constexpr char kClearThreadName[] = "tavel-clear";
+
 // Writes `text` to the clipboard and, when `clear_after_seconds` is above 0, starts a detached
-// thread running clear_clipboard_later. Answers the delay that applies, or "copie impossible : {}".
-// Never holds the application lock: the caller reads the delay before.
+// thread named kClearThreadName running clear_clipboard_later. Answers the delay that applies, or
+// "copie impossible : {}". Never holds the application lock: the caller reads the delay before.
 Result<std::uint64_t, std::string> copy_to_clipboard(const ClipboardAccess& clipboard,
                                                      std::string_view text,
                                                      std::uint64_t clear_after_seconds);

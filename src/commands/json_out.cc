@@ -10,6 +10,10 @@ void append_json_string(std::string_view text, std::string& out) {
   out += '"';
 }
 
+std::size_t json_string_length(std::string_view text) {
+  return escaped_length(text, kJsonEscapes) + 2;
+}
+
 void write_alerts_field(const std::vector<Alert>& alerts, std::string& out) {
   out += "\"alerts\":[";
   for (std::size_t i = 0; i < alerts.size(); ++i) {
@@ -21,10 +25,6 @@ void write_alerts_field(const std::vector<Alert>& alerts, std::string& out) {
     out += '}';
   }
   out += ']';
-}
-
-void write_entity_type(const EntityKind& kind, std::string& out) {
-  append_json_string(entity_kind_label(kind), out);
 }
 
 }  // namespace tavel

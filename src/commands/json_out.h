@@ -2,6 +2,7 @@
 // escaping (quote, backslash and control characters escaped, everything else as UTF-8).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,9 @@
 namespace tavel {
 
 void append_json_string(std::string_view text, std::string& out);
+// The number of bytes append_json_string appends for `text`, quotes included.
+std::size_t json_string_length(std::string_view text);
 // "alerts":[{"code":…,"message":…},…]
 void write_alerts_field(const std::vector<Alert>& alerts, std::string& out);
-// The kind's label as a JSON string ("SECRET_{name}" for a secret).
-void write_entity_type(const EntityKind& kind, std::string& out);
 
 }  // namespace tavel

@@ -1,6 +1,7 @@
 // Backslash escapes of quoted strings, shared by the TOML and JSON writers and the messages.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,7 @@ inline constexpr EscapeRules kTomlMultiLineEscapes{true, true, "\\u%04X"};
 
 // Appends `text` escaped, without the surrounding quotes; other bytes are copied as they are.
 void append_escaped(std::string_view text, const EscapeRules& rules, std::string& out);
+// The number of bytes append_escaped appends for `text`.
+std::size_t escaped_length(std::string_view text, const EscapeRules& rules);
 
 }  // namespace tavel

@@ -8,15 +8,24 @@
 //
 // So the text copied is a data source of this clipboard's own, on GTK's connection with an event
 // queue of its own, dispatched from the main loop. The compositor sends `cancelled` to a source
-// when another selection takes its place: a source not cancelled is the compositor's own word
-// that the clipboard still holds that text, and reads of our own text answer from it.
+// when another selection takes its place, or when it refuses it; but it ignores, without a word
+// and without cancelling anything, a selection whose serial is not newer than the current
+// selection's. So every selection request of ours, copy or clear, carries a serial newer than
+// all the ones before it. Then the selection, when it is ours, carries the newest of them, a
+// copy takes its place for sure, and a source of ours not cancelled is the compositor's own word
+// that the clipboard holds that text: reads of our own text answer from it. (Not covered:
+// another program's selection made with a serial newer than our latest input, which it can only
+// get from input in its own window; the user's next key or click in ours gives a newer one.)
 // - A copy sets its source through a data device made for that one request, with the latest
 //   input serial, and waits for the compositor's answer (one round trip); a source cancelled at
-//   once was refused. Only a window with the keyboard focus copies: mutter takes no selection
-//   from another client, and, asked for a second data device while the client is not focused,
-//   silently cuts GTK's own device off from every later selection (pasting into the page would
-//   stop working). The device is released at once: weston sends drag-and-drop events to a
-//   client's newest device only, which must stay GTK's.
+//   once was refused. A copy with no serial newer than our latest request (no input since the
+//   previous copy, or since a clear tried to take) is not sent: it answers that it cannot be
+//   made until the user's next key or click, unless our own source already hands out that very
+//   text, which is then on the clipboard already. Only a window with the keyboard focus
+//   copies: mutter takes no selection from another client, and, asked for a second data device
+//   while the client is not focused, silently cuts GTK's own device off from every later
+//   selection (pasting into the page would stop working). The device is released at once:
+//   weston sends drag-and-drop events to a client's newest device only, which must stay GTK's.
 // - A clear first withholds the text: from then on its source hands out nothing to any program
 //   that pastes, so the text is gone for everyone when the delay ends, even while the compositor
 //   cannot take the change yet. Then GTK's clipboard takes the selection with an empty text (GTK
@@ -26,9 +35,9 @@
 //   focus event (a key, a click, the pointer leaving, the focus going to another window) tries
 //   again, until the source is cancelled. A refusal leaves our source in place, withheld, so the
 //   text never comes back. Whatever else takes the source's place first (another program's copy,
-//   a new copy of ours) ends the pending clear, and stays. The compositor's own copy of the text,
-//   which it puts back should the application end while the clear is pending (weston, mutter),
-//   goes only with that replacement.
+//   a new copy of ours after the user's next input) ends the pending clear, and stays. The
+//   compositor's own copy of the text, which it puts back should the application end while the
+//   clear is pending (weston, mutter), goes only with that replacement.
 #include "shell/clipboard_wayland.h"
 
 #include <gdk/gdkwayland.h>
@@ -57,6 +66,9 @@ namespace {
 constexpr std::string_view kNoClipboard = "l'affichage Wayland n'offre pas de presse-papier";
 constexpr std::string_view kNoSeat = "l'affichage Wayland n'a ni clavier ni pointeur (aucun siège)";
 constexpr std::string_view kRefused = "le compositeur Wayland a refusé la copie";
+constexpr std::string_view kNoInputSince =
+    "le compositeur Wayland n'accepte une nouvelle copie qu'après une touche ou un clic dans la "
+    "fenêtre";
 constexpr std::string_view kNotFocused = "la fenêtre de Tessavel n'a pas le focus du clavier";
 constexpr std::string_view kDisconnected = "la connexion à l'affichage Wayland est rompue";
 
@@ -101,7 +113,6 @@ struct Source {
   WaylandSelection* owner = nullptr;
   wl_data_source* proxy = nullptr;
   std::shared_ptr<const WipedString> text;
-  std::uint32_t serial = 0;
   bool withheld = false;   // due to be cleared: hands out nothing more
   bool cancelled = false;  // replaced by another selection, or refused
 
@@ -137,6 +148,9 @@ class WaylandSelection {
   friend struct WaylandEvents;
 
   void find_seat();
+  bool holds(std::string_view text) const;
+  bool newer_than_our_requests(std::uint32_t serial) const;
+  void requested(std::uint32_t serial);
   std::shared_ptr<Source> offer(std::string_view text);
   void release(TransientDevice& transient);
   void forget(Source& source);
@@ -159,7 +173,8 @@ class WaylandSelection {
   std::vector<std::shared_ptr<Source>> sources_;
   std::shared_ptr<Source> current_;    // ours, and the selection as far as we know
   std::shared_ptr<Source> displaced_;  // the text a pending clear must take off
-  std::optional<std::uint32_t> tried_serial_;
+  // The serial of our latest selection request, copy or clear, whatever became of it.
+  std::optional<std::uint32_t> last_request_serial_;
   std::unique_ptr<Attempt> attempt_;
   bool retry_scheduled_ = false;
 };
@@ -331,22 +346,40 @@ void WaylandSelection::forget(Source& source) {
   std::erase_if(sources_, [&](const auto& known) { return known.get() == &source; });
 }
 
+// Whether our own source that is the selection hands out exactly `text`.
+bool WaylandSelection::holds(std::string_view text) const {
+  return current_ != nullptr && !current_->withheld && current_->text->view() == text;
+}
+
+bool WaylandSelection::newer_than_our_requests(std::uint32_t serial) const {
+  return !last_request_serial_ || serial_after(serial, *last_request_serial_);
+}
+
+void WaylandSelection::requested(std::uint32_t serial) {
+  if (newer_than_our_requests(serial)) last_request_serial_ = serial;
+}
+
 Result<Unit, std::string> WaylandSelection::write(std::string_view text) {
   if (auto ready = usable(); !ready) return ready;
+  dispatch();  // input and cancellations that arrived since the main loop last looked
   if (!input_->focused()) return fail(std::string(kNotFocused));
+  const std::uint32_t serial = input_->serial();
+  if (!newer_than_our_requests(serial)) {
+    if (holds(text)) return Unit{};
+    return fail(std::string(kNoInputSince));
+  }
   const auto source = offer(text);
-  source->serial = input_->serial();
   TransientDevice transient;
   transient.device = wl_data_device_manager_get_data_device(manager_, seat_);
   wl_data_device_add_listener(transient.device, &WaylandEvents::kDevice, &transient);
-  wl_data_device_set_selection(transient.device, source->proxy, source->serial);
+  wl_data_device_set_selection(transient.device, source->proxy, serial);
+  requested(serial);
   const int answered = wl_display_roundtrip_queue(display_, queue_);
   release(transient);
   if (answered < 0) return fail(std::string(kDisconnected));
   if (source->cancelled) return fail(std::string(kRefused));
   current_ = source;
   displaced_.reset();  // this copy took the place of whatever a pending clear was after
-  tried_serial_.reset();
   return Unit{};
 }
 
@@ -356,14 +389,14 @@ std::optional<std::string> WaylandSelection::own_text() const {
 }
 
 void WaylandSelection::clear() {
+  dispatch();  // GTK sets the selection with the serial of the latest input it has seen
   if (current_ == nullptr) {
     // GTK's text, or another program's equal to ours: take the clipboard with an empty text.
-    (void)write_gtk_clipboard(std::string());
+    if (write_gtk_clipboard(std::string())) requested(input_->serial());
     return;
   }
   displaced_ = current_;
   displaced_->withheld = true;
-  tried_serial_.reset();
   retry_clear();
 }
 
@@ -378,14 +411,15 @@ void WaylandSelection::schedule_retry() {
   });
 }
 
+// GTK sets the selection with the serial of the latest input event it has seen; once our queue
+// is dispatched, ours is as new, and is the one kept as the request's.
 void WaylandSelection::retry_clear() {
+  dispatch();
   if (displaced_ == nullptr || attempt_ != nullptr) return;
   const std::uint32_t serial = input_->serial();
-  // The compositor ignores a serial that is not newer than the selection's own.
-  if (!serial_after(serial, displaced_->serial)) return;
-  if (tried_serial_ && !serial_after(serial, *tried_serial_)) return;
-  tried_serial_ = serial;
+  if (!newer_than_our_requests(serial)) return;  // the compositor would ignore it
   if (!write_gtk_clipboard(std::string())) return;
+  requested(serial);
   attempt_ = std::make_unique<Attempt>();
   attempt_->target = displaced_;
   attempt_->answered = wl_display_sync(display_on_queue_);

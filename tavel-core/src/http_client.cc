@@ -3,6 +3,10 @@
 // response handler, and the body is only read when the answer ends the exchange, so a status
 // error or a followed redirect never waits for a body.
 //
+// The body goes through a content receiver that stops the read (cpp-httplib then reports the
+// exchange cancelled) once it would pass the client's bound: the rest of the body is never read,
+// and the connection, left in the middle of it, is closed rather than kept.
+//
 // cpp-httplib reports every failed read alike. A read time-out is told apart by the time since
 // data last arrived (or since the request started): a wait that ended in a time-out lasted the
 // whole read time-out, while a closed connection ends the wait earlier.
@@ -43,6 +47,7 @@ struct Exchange {
   std::string body;
   httplib::Error error = httplib::Error::Success;
   bool timed_out = false;
+  bool body_too_long = false;
 };
 
 std::string origin_key(const RequestTarget& target) {
@@ -69,6 +74,10 @@ std::string_view transport_error_text(httplib::Error error, bool timed_out) {
     default:
       return "échec de la requête";
   }
+}
+
+std::string body_too_long_text(std::size_t max_body_bytes) {
+  return "corps trop long : lecture arrêtée après " + std::to_string(max_body_bytes) + " octets";
 }
 
 std::unique_ptr<httplib::ClientImpl> new_client(const RequestTarget& target,
@@ -109,10 +118,16 @@ std::optional<std::string> redirect_target(bool post, const Head& head,
   return std::move(pinned.value());
 }
 
+// How one request is sent and its answer read.
+struct ExchangeLimits {
+  std::chrono::milliseconds read_timeout;
+  std::size_t max_body_bytes;
+};
+
 // Sends one request; `wants_body` sees the head and decides whether the body is read.
 Exchange exchange_once(httplib::ClientImpl& client, const RequestTarget& target, bool post,
                        const std::string& body, const std::function<bool(const Head&)>& wants_body,
-                       std::chrono::milliseconds read_timeout) {
+                       ExchangeLimits limits) {
   httplib::Request request;
   request.method = post ? "POST" : "GET";
   request.path = target.target;
@@ -132,6 +147,10 @@ Exchange exchange_once(httplib::ClientImpl& client, const RequestTarget& target,
   request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t,
                                  std::uint64_t) {
     last_data = Clock::now();
+    if (length > limits.max_body_bytes - exchange.body.size()) {
+      exchange.body_too_long = true;
+      return false;
+    }
     exchange.body.append(data, length);
     return true;
   };
@@ -139,7 +158,7 @@ Exchange exchange_once(httplib::ClientImpl& client, const RequestTarget& target,
   client.send(request, response, exchange.error);
   if (exchange.head && !body_wanted) exchange.error = httplib::Error::Success;
   exchange.timed_out =
-      exchange.error == httplib::Error::Read && Clock::now() - last_data >= read_timeout;
+      exchange.error == httplib::Error::Read && Clock::now() - last_data >= limits.read_timeout;
   return exchange;
 }
 
@@ -175,8 +194,9 @@ class HttpClient::ConnectionPool {
   std::map<std::string, std::unique_ptr<httplib::ClientImpl>> idle_;
 };
 
-HttpClient::HttpClient(std::chrono::milliseconds read_timeout)
+HttpClient::HttpClient(std::chrono::milliseconds read_timeout, std::size_t max_body_bytes)
     : read_timeout_(std::min(read_timeout, kLongestWait)),
+      max_body_bytes_(max_body_bytes),
       pool_(std::make_unique<ConnectionPool>(read_timeout_)) {}
 
 HttpClient::~HttpClient() = default;
@@ -209,7 +229,8 @@ HttpResult HttpClient::send(Method method, std::string_view url, std::string bod
       return !next;
     };
     auto client = pool_->take(*target);
-    Exchange exchange = exchange_once(*client, *target, post, body, wants_body, read_timeout_);
+    Exchange exchange =
+        exchange_once(*client, *target, post, body, wants_body, {read_timeout_, max_body_bytes_});
     if (!exchange.head) return failure(transport_error_text(exchange.error, exchange.timed_out));
     if (exchange.error == httplib::Error::Success) pool_->give_back(*target, std::move(client));
 
@@ -224,6 +245,7 @@ HttpResult HttpClient::send(Method method, std::string_view url, std::string bod
       current = std::move(*next);
       continue;
     }
+    if (exchange.body_too_long) return fail(HttpFailure{true, body_too_long_text(max_body_bytes_)});
     if (exchange.error != httplib::Error::Success) {
       return fail(
           HttpFailure{true, std::string(transport_error_text(exchange.error, exchange.timed_out))});

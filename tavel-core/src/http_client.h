@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ struct HttpFailure {
   // For a status error "{url}: status code {n}", with " (redirected from {first url})" after
   // redirects; transport failures read the same way with their own French description, such as
   // "connexion impossible". A read time-out, in the head or inside the body, is the one text kept
-  // in English, exactly "timed out reading response": the model alerts quote it.
+  // in English, exactly "timed out reading response": the model alerts quote it. A body past the
+  // client's bound reads "corps trop long : lecture arrêtée après {bound} octets".
   std::string text;
 };
 
@@ -47,7 +49,10 @@ class HttpClient {
  public:
   // `read_timeout` bounds every single wait for data from the server, the wait for the status
   // line and headers included; it is capped at kLongestWait. Connecting waits 2 s per attempt.
-  explicit HttpClient(std::chrono::milliseconds read_timeout);
+  // A body longer than `max_body_bytes` is not read past that many bytes, whatever its framing
+  // (Content-Length, chunked, or ended by the connection's close, or endless): the exchange
+  // fails with reading_body set, so a reply holds at most that much memory.
+  HttpClient(std::chrono::milliseconds read_timeout, std::size_t max_body_bytes);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -67,6 +72,7 @@ class HttpClient {
   HttpResult send(Method method, std::string_view url, std::string body) const;
 
   std::chrono::milliseconds read_timeout_;
+  std::size_t max_body_bytes_;
   std::unique_ptr<ConnectionPool> pool_;
 };
 

@@ -132,9 +132,20 @@ Result<std::string, CoreError> pin_loopback_url(std::string_view url) {
   if (!addresses) return fail(std::move(addresses.error()));
 
   const ResolvedAddress& chosen = choose_address(addresses.value(), kProbeTimeout);
-  const std::string address = chosen.is_ipv4() ? chosen.text() : "[" + chosen.text() + "]";
-  return std::string(parts->scheme) + "://" + address + ":" + std::to_string(port) +
-         std::string(parts->tail);
+  // Appended piece by piece: GCC 12 at -O3 sees an overlapping copy in "[" + text (-Wrestrict).
+  std::string pinned(parts->scheme);
+  pinned += "://";
+  if (chosen.is_ipv4()) {
+    pinned += chosen.text();
+  } else {
+    pinned += '[';
+    pinned += chosen.text();
+    pinned += ']';
+  }
+  pinned += ':';
+  pinned += std::to_string(port);
+  pinned += parts->tail;
+  return pinned;
 }
 
 }  // namespace tavel

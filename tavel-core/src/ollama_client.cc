@@ -24,8 +24,8 @@ Result<OllamaClient, CoreError> new_ollama_client(std::string_view url, std::uin
   if (!pinned) return fail(std::move(pinned.error()));
   std::string base_url = std::move(pinned.value());
   while (base_url.ends_with('/')) base_url.pop_back();
-  return OllamaClient{std::move(base_url),
-                      std::make_shared<const HttpClient>(read_timeout_for(timeout_ms))};
+  return OllamaClient{std::move(base_url), std::make_shared<const HttpClient>(
+                                               read_timeout_for(timeout_ms), kMaxReplyBytes)};
 }
 
 Result<std::vector<ModelInfo>, CoreError> list_models(const OllamaClient& client) {

@@ -69,7 +69,8 @@ std::optional<RequestTarget> parse_request_url(std::string_view url) {
   request.host = std::string(parts->host);
   request.port = *number;
   const std::string_view path_and_query = parts->tail.substr(0, parts->tail.find('#'));
-  request.target = path_and_query.starts_with('/') ? "" : "/";
+  request.target.clear();
+  if (!path_and_query.starts_with('/')) request.target += '/';
   request.target += path_and_query;
   return request;
 }

@@ -11,8 +11,10 @@
 namespace tavel {
 namespace {
 
+using test_support::BodyFraming;
 using test_support::chat_reply;
 using test_support::CommandHarness;
+using test_support::endless;
 using test_support::FakeModelServer;
 using test_support::reply;
 using Json = nlohmann::ordered_json;
@@ -118,6 +120,44 @@ TEST(AnonymizeCommand, MissingModelFallsBackAndProbesAgainNextTime) {
   EXPECT_EQ(tags_requests(server), 2u);
 }
 
+// The bug: a model server whose reply never ended held the window until memory ran out. Its
+// model list now falls back like any unreadable one, its chat reply fails the window, and the
+// run goes on with the deterministic findings.
+TEST(AnonymizeCommand, EndlessModelRepliesAreUnreadable) {
+  const std::string too_long = "corps trop long : lecture arrêtée après 1048576 octets";
+  struct Case {
+    test_support::ScriptedReply tags;
+    test_support::ScriptedReply chat;
+    std::size_t alerts;
+    std::string code;  // of the first alert
+    std::string message;
+  };
+  const Case cases[] = {
+      {endless(reply(200, R"({"models":[)")), chat_reply("{}"), 2, "DETECTOR_FALLBACK",
+       fallback_text("ollama",
+                     "détecteur ollama en échec : réponse /api/tags illisible : " + too_long,
+                     "GLiNER")},
+      {reply(200, R"({"models":[{"name":"m","size":1}]})"),
+       endless(chat_reply("{}"), BodyFraming::kChunked), 1, "MODEL_TIMEOUT",
+       "détecteur ollama en échec : réponse /api/chat illisible : " + too_long +
+           " — extrait ignoré."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FakeModelServer server;
+    server.script("/api/tags", {c.tags});
+    server.script("/api/chat", {c.chat});
+    CommandHarness harness(config_for(DetectionMode::kOllama, server.url(), "m"));
+    const Json answer = Json::parse(harness.ok("anonymize", request(kText)));
+    EXPECT_EQ(answer["status"], "partial");
+    EXPECT_EQ(answer["text"],
+              "Jean Dupont a relancé srv-web01 (192.0.2.10) pour user1@domain1.example\n");
+    ASSERT_EQ(answer["alerts"].size(), c.alerts);
+    EXPECT_EQ(answer["alerts"][0]["code"], c.code);
+    EXPECT_EQ(answer["alerts"][0]["message"], c.message);
+  }
+}
+
 TEST(AnonymizeCommand, SelectionOutcomesByMode) {
   FakeModelServer server;
   server.script("/api/tags", {reply(200, R"({"models":[{"name":"m","size":1}]})")});
@@ -173,9 +213,9 @@ TEST(SessionCommands, RestoreRevealSizeAndNewSession) {
   harness.ok("anonymize", request("alice@acme.fr"));
   EXPECT_EQ(harness.ok("session_size"), "3");
   // Substitutes of both runs come back; the latest run's ids reveal, earlier ones don't.
-  EXPECT_EQ(
-      harness.ok("restore", R"({"text":"<REDACTED_PASSWORD_1>, 192.0.2.10, user1@domain1.example"})"),
-      R"({"text":"Sup3rS3cret, 10.1.2.3, alice@acme.fr","restored":3})");
+  EXPECT_EQ(harness.ok("restore",
+                       R"({"text":"<REDACTED_PASSWORD_1>, 192.0.2.10, user1@domain1.example"})"),
+            R"({"text":"Sup3rS3cret, 10.1.2.3, alice@acme.fr","restored":3})");
   EXPECT_EQ(harness.ok("reveal_entity", R"({"id":"e1"})"), R"("alice@acme.fr")");
   EXPECT_EQ(harness.ok("reveal_entity", R"({"id":"e2"})"), "null");
 

@@ -10,7 +10,7 @@ namespace {
 
 using test_support::CommandHarness;
 
-TEST(Dispatcher, OnlyTheFourteenNamesAreHandled) {
+TEST(Dispatcher, OnlyTheCommandsNamesAreHandled) {
   CommandHarness harness;
   for (std::string_view name : {"anonymise", "ANONYMIZE", "app_info ", "", "dispatch"}) {
     const auto answer = harness.call(name);

@@ -56,6 +56,20 @@ TEST(RestoreText, ReplacesEverySubstituteInOnePass) {
   }
 }
 
+// Longer or shorter than the answer, the restored text is written into one block of its length;
+// grown from the answer's length, a longer one moved to a block twice as large.
+TEST(RestoreText, WritesTheRestoredTextIntoOneBlockOfItsLength) {
+  SessionMapping mapping =
+      mapping_of({{"<PASSWORD_1>", "correct horse battery staple"}, {"192.0.2.10", "10.1.2.3"}});
+  for (const std::string_view piece : {"<PASSWORD_1> ", "192.0.2.10 "}) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += piece;
+    const RestoreResult result = restore_text(mapping, text);
+    EXPECT_EQ(result.restored, 1000u) << piece;
+    EXPECT_EQ(result.text.capacity(), result.text.size()) << piece;
+  }
+}
+
 TEST(RestoreText, EmptySessionLeavesTextUnchanged) {
   SessionMapping mapping;
   const RestoreResult result = restore_text(mapping, "192.0.2.10");
@@ -192,7 +206,8 @@ TEST(RestoreText, AgreesWithThePlainRuleOnRandomSessionsAndTexts) {
                 ? substitutes[random.below(substitutes.size())] + random.pieces(2)
                 : random.pieces(4);
         if (random.below(4) == 0) substitute.pop_back();  // may cut a character
-        const std::string original = "o" + std::to_string(mapping.reverse_table.size());
+        const std::string number = std::to_string(mapping.reverse_table.size());
+        const std::string original = "o" + number;
         if (mapping.reverse_table.try_emplace(substitute, original).second) {
           substitutes.push_back(substitute);
         }

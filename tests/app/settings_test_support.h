@@ -26,12 +26,18 @@ inline std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// A record far from the defaults in every field, still valid.
+// A record far from the defaults in every field, still valid. Fields are set one by one, so a
+// field added to a record keeps its default here until it is given a line.
 inline TavelConfig varied_config() {
   TavelConfig config;
   config.mode = DetectionMode::kOllamaAndGliner;
-  config.deterministic = {false, true, false, true, false};
-  config.entropy = {5.25, 32};
+  config.deterministic.patterns = false;
+  config.deterministic.secrets = true;
+  config.deterministic.structured = false;
+  config.deterministic.entropy = true;
+  config.deterministic.dictionary = false;
+  config.entropy.threshold = 5.25;
+  config.entropy.min_length = 32;
   config.substitutes.base_domain = "corp.exemple";
   config.allowlist.exact = {"only.example"};
   config.allowlist.domain_suffixes = {};
@@ -42,9 +48,16 @@ inline TavelConfig varied_config() {
       {"C:\\Users\\zoé", EntityKind::secret("AWS"), {}},
       {"it's \"quoted\"\nand\ttabbed\x01", KindTag::kOrganization, {"x"}},
   };
-  config.ollama = {"http://localhost:11434/", "llama3:8b", 1, 4294967295u};
-  config.gliner = {"/opt/modèles\\gliner", 0.3f, 0, {"single"}};
-  config.chunks = {9000, 0};
+  config.ollama.url = "http://localhost:11434/";
+  config.ollama.model = "llama3:8b";
+  config.ollama.timeout_ms = 1;
+  config.ollama.max_retries = 4294967295u;
+  config.gliner.model_dir = "/opt/modèles\\gliner";
+  config.gliner.threshold = 0.3f;
+  config.gliner.timeout_ms = 0;
+  config.gliner.labels = {"single"};
+  config.chunks.max_chars = 9000;
+  config.chunks.overlap_chars = 0;
   config.clipboard_clear_seconds = 0;
   config.global_shortcut = "";
   return config;

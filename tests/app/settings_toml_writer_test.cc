@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/settings_toml_reader.h"
 #include "settings_test_support.h"
@@ -28,57 +31,68 @@ TEST(SettingsFileHeader, IsTheSixCommentLinesAndAnEmptyLine) {
             "ailleurs.\n#\n# Documentation des champs : docs/ARCHITECTURE.md du dépôt.\n\n");
 }
 
-// The fixture is the default file with its `exact` block in the order of the default list.
+// A TOML text cut before each table header: the header and the lines up to the next one, the
+// lines before the first header under an empty one. A key added to one table shifts no other.
+using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Sections sections_of(const std::string& text) {
+  Sections sections = {{"", {}}};
+  for (std::string& line : split_lines(text)) {
+    if (line.starts_with('[')) {
+      sections.emplace_back(std::move(line), std::vector<std::string>());
+    } else {
+      sections.back().second.push_back(std::move(line));
+    }
+  }
+  return sections;
+}
+
+// `exact` is a set, written in no particular order: its value lines are sorted.
+void sort_exact_values(Sections& sections) {
+  for (auto& [header, lines] : sections) {
+    const auto open = std::find(lines.begin(), lines.end(), "exact = [");
+    if (open != lines.end()) std::sort(open + 1, std::find(open, lines.end(), "]"));
+  }
+}
+
+// The fixture is the default file, compared table by table.
 TEST(ExportSettingsText, DefaultRecordWritesTheDocumentedLines) {
   Result<std::string, std::string> text = export_settings_text(default_config());
   ASSERT_TRUE(text.ok());
   ASSERT_EQ(text.value().back(), '\n');
-  const std::vector<std::string> actual = split_lines(text.value());
-  const std::vector<std::string> expected =
-      split_lines(read_test_file("settings/default_settings.toml"));
-  constexpr std::size_t kHeaderLines = 7;
-  ASSERT_EQ(expected.size(), kHeaderLines + 112);
+  Sections actual = sections_of(text.value());
+  Sections expected = sections_of(read_test_file("settings/default_settings.toml"));
+  sort_exact_values(actual);
+  sort_exact_values(expected);
   ASSERT_EQ(actual.size(), expected.size());
-
-  constexpr std::size_t kExactFirst = kHeaderLines + 21;  // TOML lines 22 to 50
-  constexpr std::size_t kExactEnd = kHeaderLines + 50;
   for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (i >= kExactFirst && i < kExactEnd) continue;
-    EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(actual[i].first, expected[i].first);
+    EXPECT_EQ(actual[i].second, expected[i].second) << expected[i].first;
   }
-  const std::multiset<std::string> actual_exact(actual.begin() + kExactFirst,
-                                                actual.begin() + kExactEnd);
-  const std::multiset<std::string> expected_exact(expected.begin() + kExactFirst,
-                                                  expected.begin() + kExactEnd);
-  EXPECT_EQ(actual_exact, expected_exact);
 }
 
+// The terms come after the allow-list, one table each, and the root loses `dictionary = []`.
 TEST(SettingsToToml, DictionaryTermsReplaceTheEmptyRootLine) {
   TavelConfig config;
   config.dictionary = {{"Atlas", KindTag::kProject, {"atl", "ATLAS-2"}},
                        {"acme", EntityKind::secret("AWS"), {"solo"}}};
-  const std::vector<std::string> lines = split_lines(toml_of(config));
-  ASSERT_EQ(lines.size(), 112u - 1 + 8 + 5);
-  EXPECT_EQ(lines[1], "clipboard_clear_seconds = 60");
-  const std::vector<std::string> terms(lines.begin() + 88, lines.begin() + 101);
-  const std::vector<std::string> expected = {
-      "",
-      "[[dictionary]]",
-      "value = \"Atlas\"",
-      "entity_type = \"PROJECT\"",
-      "aliases = [",
-      "    \"atl\",",
-      "    \"ATLAS-2\",",
-      "]",
-      "",
-      "[[dictionary]]",
-      "value = \"acme\"",
-      "entity_type = \"SECRET_AWS\"",
-      "aliases = [\"solo\"]",
-  };
-  EXPECT_EQ(terms, expected);
-  EXPECT_EQ(lines[101], "");
-  EXPECT_EQ(lines[102], "[ollama]");
+  Sections expected = sections_of(toml_of(TavelConfig()));
+  std::vector<std::string>& root = expected.front().second;
+  const auto empty_list = std::find(root.begin(), root.end(), "dictionary = []");
+  ASSERT_NE(empty_list, root.end());
+  root.erase(empty_list);
+  const auto allowlist = std::find_if(expected.begin(), expected.end(), [](const auto& section) {
+    return section.first == "[allowlist]";
+  });
+  ASSERT_NE(allowlist, expected.end());
+  expected.insert(
+      allowlist + 1,
+      {{"[[dictionary]]",
+        {"value = \"Atlas\"", "entity_type = \"PROJECT\"", "aliases = [", "    \"atl\",",
+         "    \"ATLAS-2\",", "]", ""}},
+       {"[[dictionary]]",
+        {"value = \"acme\"", "entity_type = \"SECRET_AWS\"", "aliases = [\"solo\"]", ""}}});
+  EXPECT_EQ(sections_of(toml_of(config)), expected);
 }
 
 TEST(SettingsToToml, ArraysByElementCount) {

@@ -116,14 +116,17 @@ class RandomToml {
                            ? key()
                            : array_tables_[pick(0, static_cast<int>(array_tables_.size()) - 1)];
     const int extension = pick(0, 2);
-    if (extension == 1) path += "." + key();
+    if (extension == 1) {
+      const std::string more = key();
+      path += "." + more;
+    }
     if (pick(0, 1)) {
       array_tables_.push_back(path);
       return "[[" + path + "]]\n";
     }
-    return extension == 0 && path.find('.') == std::string::npos
-               ? "[" + key() + "]\n"
-               : "[" + path + "." + name() + "]\n";
+    const std::string table =
+        extension == 0 && path.find('.') == std::string::npos ? key() : path + "." + name();
+    return "[" + table + "]\n";
   }
 
   std::string value(int depth) {
@@ -151,7 +154,12 @@ class RandomToml {
       }
       default: {
         std::string out = "{";
-        for (int n = pick(0, 2); n > 0; --n) out += " " + key() + " = " + value(depth - 1) + ",";
+        for (int n = pick(0, 2); n > 0; --n) {
+          // The value is drawn before its key, as this generator always has.
+          const std::string member_value = value(depth - 1);
+          const std::string member = key();
+          out += " " + member + " = " + member_value + ",";
+        }
         if (out.back() == ',') out.pop_back();
         return out + " }";
       }

@@ -20,14 +20,19 @@
 namespace tavel {
 namespace {
 
+using test_support::BodyFraming;
 using test_support::cut_body_after;
+using test_support::endless;
 using test_support::FakeModelServer;
+using test_support::framed;
 using test_support::redirect_reply;
 using test_support::reply;
+using test_support::ScriptedReply;
 using test_support::stall_body_after;
 using test_support::stall_head;
 
 constexpr std::chrono::milliseconds kReadTimeout{1000};
+constexpr std::size_t kMaxBody = 64 * 1024;
 
 TEST(ParseRequestUrl, ReadsLiteralAddressesOnly) {
   struct Case {
@@ -84,7 +89,7 @@ class HttpClientTest : public ::testing::Test {
   std::string url(std::string_view path) const { return server_.url() + std::string(path); }
 
   FakeModelServer server_;
-  HttpClient client_{kReadTimeout};
+  HttpClient client_{kReadTimeout, kMaxBody};
 };
 
 TEST_F(HttpClientTest, SendsOnlyItsOwnHeadersAndKeepsTheConnection) {
@@ -135,7 +140,7 @@ TEST_F(HttpClientTest, RedirectRulesDependOnTheMethod) {
     server.script("/from", {redirect_reply(c.status, "/to")});
     server.script("/to", {reply(200, "arrived")});
     const std::string from = server.url() + "/from";
-    const HttpClient client(kReadTimeout);
+    const HttpClient client(kReadTimeout, kMaxBody);
     const auto answer = c.post ? client.post_json(from, "{}") : client.get(from);
     ASSERT_TRUE(answer.ok());
     const auto requests = server.requests();
@@ -156,7 +161,9 @@ TEST_F(HttpClientTest, RedirectRulesDependOnTheMethod) {
 
 TEST_F(HttpClientTest, FollowsAtMostFiveRedirects) {
   for (int i = 0; i < 6; ++i) {
-    server_.script("/r" + std::to_string(i), {redirect_reply(302, "r" + std::to_string(i + 1))});
+    const std::string from = std::to_string(i);
+    const std::string to = std::to_string(i + 1);
+    server_.script("/r" + from, {redirect_reply(302, "r" + to)});
   }
   server_.script("/r6", {reply(200, "end")});
   const auto five = client_.get(url("/r1"));
@@ -212,7 +219,7 @@ TEST_F(HttpClientTest, ARedirectToLocalhostIsPinnedThenFollowed) {
   target.script("/x", {reply(200, "pinned")});
   const std::string port = std::to_string(target.port());
   server_.script("/from", {redirect_reply(308, "http://localhost:" + port + "/x")});
-  const HttpClient client(kReadTimeout);
+  const HttpClient client(kReadTimeout, kMaxBody);
   const auto answer = client.get(url("/from"));
   ASSERT_TRUE(answer.ok());
   EXPECT_EQ(answer.value().body, "pinned");
@@ -265,10 +272,50 @@ TEST_F(HttpClientTest, TellsFailuresBeforeTheHeadFromFailuresInTheBody) {
   }
 }
 
+// The bug: a reply was read whole, however long, and an endless one until memory ran out.
+TEST(HttpClient, ReadsNoBodyPastItsBound) {
+  constexpr std::size_t kBound = 1000;
+  const std::string fits(kBound, 'a');
+  const std::string past = fits + "b";
+  struct Case {
+    const char* name;
+    ScriptedReply answer;
+    bool read;
+  };
+  const Case cases[] = {
+      {"Content-Length, at the bound", reply(200, fits), true},
+      {"chunked, at the bound", framed(reply(200, fits), BodyFraming::kChunked), true},
+      {"ended by the close, at the bound", framed(reply(200, fits), BodyFraming::kClose), true},
+      {"Content-Length, one byte past", reply(200, past), false},
+      {"chunked, one byte past", framed(reply(200, past), BodyFraming::kChunked), false},
+      {"ended by the close, one byte past", framed(reply(200, past), BodyFraming::kClose), false},
+      {"endless, no length", endless(reply(200, R"({"models":[)")), false},
+      {"endless, chunked", endless(reply(200, R"({"models":[)"), BodyFraming::kChunked), false},
+  };
+  FakeModelServer server;
+  const HttpClient client(kReadTimeout, kBound);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.script("/api/tags", {c.answer});
+    const auto answer = client.get(server.url() + "/api/tags");
+    if (c.read) {
+      ASSERT_TRUE(answer.ok()) << answer.error().text;
+      EXPECT_EQ(answer.value().body, fits);
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_TRUE(answer.error().reading_body);
+      EXPECT_EQ(answer.error().text, "corps trop long : lecture arrêtée après 1000 octets");
+    }
+  }
+  // The connection left in the middle of a body is not reused: the next request is answered.
+  server.script("/api/tags", {reply(200, "{}")});
+  ASSERT_TRUE(client.get(server.url() + "/api/tags").ok());
+}
+
 TEST(HttpClient, ReportsARefusedConnection) {
   const std::string url =
       "http://127.0.0.1:" + std::to_string(test_support::unused_loopback_port()) + "/api/tags";
-  const auto answer = HttpClient(kReadTimeout).get(url);
+  const auto answer = HttpClient(kReadTimeout, kMaxBody).get(url);
   ASSERT_FALSE(answer.ok());
   EXPECT_FALSE(answer.error().reading_body);
   EXPECT_EQ(answer.error().text, url + ": connexion impossible");
@@ -307,7 +354,7 @@ TEST_F(HttpClientTest, ProxyVariablesChangeNothing) {
                                        {"all_proxy", proxy.url()},
                                        {"ALL_PROXY", proxy.url()}});
   server_.script("/api/tags", {reply(200, "{}")});
-  const HttpClient client(kReadTimeout);
+  const HttpClient client(kReadTimeout, kMaxBody);
   ASSERT_TRUE(client.get(url("/api/tags")).ok());
   EXPECT_TRUE(client.post_json(url("/api/chat"), "{}").error().text.ends_with("status code 404"));
   EXPECT_EQ(server_.requests().size(), 2u);
@@ -369,7 +416,7 @@ class SelfSignedServer {
 TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
   SelfSignedServer server;
   const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/api/tags";
-  const auto answer = HttpClient(kReadTimeout).get(url);
+  const auto answer = HttpClient(kReadTimeout, kMaxBody).get(url);
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().text, url + ": échec de la vérification du certificat du serveur");
   EXPECT_EQ(server.requests(), 0);

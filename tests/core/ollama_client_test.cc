@@ -27,7 +27,10 @@
 namespace tavel {
 namespace {
 
+using test_support::BodyFraming;
+using test_support::endless;
 using test_support::FakeModelServer;
+using test_support::framed;
 using test_support::redirect_reply;
 using test_support::reply;
 using test_support::stall_body_after;
@@ -290,6 +293,7 @@ TEST(NewOllamaClient, LocalhostMustResolveToLoopbackOnly) {
       {"IPv4-mapped", "::ffff:127.0.0.1 localhost\n", "", refused},
       {"first address that accepts", "::1 localhost\n127.0.0.1 localhost\n", "",
        "http://127.0.0.1:" + port},
+      {"IPv6 alone, in brackets", "::1 localhost\n", "", "http://[::1]:" + port},
       {"no resolution", "127.0.0.1 other\n", "hosts: files\n",
        "error: détecteur ollama indisponible : résolution de localhost impossible : Name or "
        "service not known"},
@@ -378,6 +382,34 @@ TEST(ListModels, UnreadableRepliesGiveTheReadersMessage) {
   }
 }
 
+// A list of exactly kMaxReplyBytes is read; past it, however the body ends, or without end, the
+// reply is unreadable.
+TEST(ListModels, RepliesAreReadUpToTheirBound) {
+  std::string at_bound = R"({"models":[{"name":"a","size":1}]})";
+  at_bound.resize(kMaxReplyBytes, ' ');
+  const std::string past = at_bound + " ";
+  FakeModelServer server;
+  const auto client = new_ollama_client(server.url(), 0);
+  ASSERT_TRUE(client.ok());
+  server.script("/api/tags", {reply(200, at_bound)});
+  const auto models = list_models(client.value());
+  ASSERT_TRUE(models.ok()) << core_error_text(models.error());
+  EXPECT_EQ(models.value(), (std::vector<ModelInfo>{{"a", 1}}));
+
+  const CoreError too_long = CoreError::detector_failed(
+      "ollama",
+      "réponse /api/tags illisible : corps trop long : lecture arrêtée après 1048576 "
+      "octets");
+  for (const auto& answer :
+       {reply(200, past), framed(reply(200, past), BodyFraming::kChunked),
+        framed(reply(200, past), BodyFraming::kClose), endless(reply(200, R"({"models":[)"))}) {
+    server.script("/api/tags", {answer});
+    const auto refused = list_models(client.value());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), too_long);
+  }
+}
+
 TEST(ListModels, FailedExchangesAreUnavailableAndCutBodiesUnreadable) {
   FakeModelServer server;
   const auto client = new_ollama_client(server.url(), 0);
@@ -392,11 +424,10 @@ TEST(ListModels, FailedExchangesAreUnavailableAndCutBodiesUnreadable) {
        CoreError::detector_unavailable("ollama", tags + ": status code 404")},
       {reply(500, "{}"), CoreError::detector_unavailable("ollama", tags + ": status code 500")},
       {stall_head(reply(200, "{}")),
-       CoreError::detector_unavailable("ollama",
-                                       tags + ": timed out reading response")},
+       CoreError::detector_unavailable("ollama", tags + ": timed out reading response")},
       {stall_body_after(reply(200, R"({"models":[]})"), 3),
-       CoreError::detector_failed(
-           "ollama", "réponse /api/tags illisible : timed out reading response")},
+       CoreError::detector_failed("ollama",
+                                  "réponse /api/tags illisible : timed out reading response")},
       {redirect_reply(302, "http://user@127.0.0.1:1/api/tags"),
        CoreError::detector_failed("ollama",
                                   "réponse /api/tags illisible : Failed to read JSON: EOF while "

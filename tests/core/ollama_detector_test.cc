@@ -14,7 +14,9 @@
 namespace tavel {
 namespace {
 
+using test_support::BodyFraming;
 using test_support::chat_reply;
+using test_support::endless;
 using test_support::FakeModelServer;
 using test_support::redirect_reply;
 using test_support::reply;
@@ -248,6 +250,10 @@ TEST_F(OllamaDetectorTest, FailedExchangesEndTheWindowWithoutRetry) {
       {reply(200, "<html>"), unreadable + "Failed to read JSON: expected value at line 1 column 1"},
       {redirect_reply(307, "/elsewhere"),
        unreadable + "Failed to read JSON: EOF while parsing a value at line 1 column 0"},
+      {chat_reply(std::string(kMaxReplyBytes, 'x')),
+       unreadable + "corps trop long : lecture arr\u00eat\u00e9e apr\u00e8s 1048576 octets"},
+      {endless(chat_reply("{}"), BodyFraming::kChunked),
+       unreadable + "corps trop long : lecture arr\u00eat\u00e9e apr\u00e8s 1048576 octets"},
   };
   for (const auto& [scripted, reason] : cases) {
     SCOPED_TRACE(reason);

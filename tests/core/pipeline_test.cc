@@ -80,7 +80,8 @@ std::vector<Replaced> replaced(std::string_view input, const AnonymizeResult& re
   std::vector<Replaced> list;
   for (std::size_t i = 0; i < result.entities.size(); ++i) {
     const Entity& e = result.entities[i];
-    EXPECT_EQ(e.id, "e" + std::to_string(i + 1));
+    const std::string number = std::to_string(i + 1);
+    EXPECT_EQ(e.id, "e" + number);
     EXPECT_EQ(out.substr(e.start, e.end - e.start), utf16(e.substitute)) << e.id;
     const std::u16string_view original =
         std::u16string_view(in).substr(e.source_start, e.source_end - e.source_start);
@@ -219,6 +220,77 @@ TEST(AnonymizeText, CredentialsAsConfigurationFilesWriteThemAreMaskedWhole) {
     const AnonymizeResult result = run_default(c.text);
     EXPECT_EQ(result.text, c.output) << c.text;
     EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
+  }
+}
+
+// Keys named the way environment files, CI variables and JSON configurations name them were
+// left in clear or half masked, and a port after a host name became a host.
+TEST(AnonymizeText, KeysAsRealFilesNameThemAndPortsAfterHosts) {
+  struct Case {
+    std::string text;
+    std::string output;
+  };
+  const Case cases[] = {
+      {R"("BILLING_API_KEY": "f3a9c2e17b4d8a6f0e5c9b2d7a1f4e8c")",
+       R"("BILLING_API_KEY": "<REDACTED_SECRET_API_KEY_1>")"},
+      {"export GITLAB_CLIENT_SECRET='Jk2_mN8-pQ4rS6tU0vW2xY4zA6bC8dE0fG2hI4jK6lM8'",
+       "export GITLAB_CLIENT_SECRET='<REDACTED_SECRET_API_KEY_1>'"},
+      {"partner_auth_token: 7f3e9a1c5b2d8e4f6a0c3b9d1e7f2a5c",
+       "partner_auth_token: <REDACTED_SECRET_API_KEY_1>"},
+      {"ORDERS_API_KEY='AQBBXk9-wLt.mP3qR8sT2vX7yZ1aB4cD6eF9gH0jK2'",
+       "ORDERS_API_KEY='<REDACTED_SECRET_API_KEY_1>'"},
+      {"NEXT_PUBLIC_MAPS_ACCESS_TOKEN=pk.eyJ1IjoiYWNtZSIsImEiOiJja2x4In0.Zx9-Qw2Er4Ty6Ui8Op0As",
+       "NEXT_PUBLIC_MAPS_ACCESS_TOKEN=<REDACTED_SECRET_API_KEY_1>"},
+      {"connecting to localhost:5433 failed", "connecting to localhost:5433 failed"},
+      {"curl http://myserver:8080/health", "curl http://myserver:8080/health"},
+      {"redis://cache-host:6379/0", "redis://<HOSTNAME_1>:6379/0"},
+      {"jdbc:mysql://dbhost:3306/shop", "jdbc:mysql://dbhost:3306/shop"},
+      // YAML, a compose file's environment list, Ruby, PHP, a .env file.
+      {"billing:\n  stripe_secret_key: Zx9Qw3Er7Ty1Ui5Op2As6Df\n",
+       "billing:\n  stripe_secret_key: <REDACTED_SECRET_API_KEY_1>\n"},
+      {"environment:\n  - SENTRY_AUTH_TOKEN=Zx9Qw3Er7Ty1Ui5Op2As6Df",
+       "environment:\n  - SENTRY_AUTH_TOKEN=<REDACTED_SECRET_API_KEY_1>"},
+      {"config.x_access_token = \"Zx9Qw3Er7Ty1Ui5Op2As6Df\"",
+       "config.x_access_token = \"<REDACTED_SECRET_API_KEY_1>\""},
+      {"$mailer_apiKey = 'Zx9Qw3Er7Ty1Ui5Op2As6Df';",
+       "$mailer_apiKey = '<REDACTED_SECRET_API_KEY_1>';"},
+      {"DJANGO_SECRET_KEY=django-insecure-Zx9Qw3Er7Ty1Ui5Op2As6Df\nDB_HOST=db01.acme.lan",
+       "DJANGO_SECRET_KEY=<REDACTED_SECRET_API_KEY_1>\nDB_HOST=db01.domain1.example"},
+      // Assignments of hosts as before.
+      {"host: dbprod-02", "host: <HOSTNAME_1>"},
+      {R"("host": "db01")", R"("host": "<HOSTNAME_1>")"},
+      {"server=10.0.0.12", "server=192.0.2.10"},
+  };
+  for (const Case& c : cases) {
+    const AnonymizeResult result = run_default(c.text);
+    EXPECT_EQ(result.text, c.output) << c.text;
+    EXPECT_EQ(result.status, RunStatus::kComplete) << c.text;
+  }
+}
+
+// Where an assignment claims a value, the whole value is one entity of the assignment's kind: the
+// shorter pieces the entropy detector finds inside it lose to it.
+TEST(AnonymizeText, AClaimedValueIsMaskedWholeOverEntropyPieces) {
+  struct Case {
+    std::string text;
+    std::string value;
+    std::string label;
+    std::string detector;
+  };
+  const std::string dotted = "AQBBXk9-wLt.mP3qR8sT2vX7yZ1aB4cD6eF9gH0jK2";
+  const std::string mapbox = "pk.eyJ1IjoiYWNtZSIsImEiOiJja2x4In0.Zx9-Qw2Er4Ty6Ui8Op0As";
+  const Case cases[] = {
+      {"ORDERS_API_KEY='" + dotted + "'", dotted, "SECRET_API_KEY",
+       "secret:generic_api_key_assignment"},
+      {"MAPS_ACCESS_TOKEN=" + mapbox, mapbox, "SECRET_API_KEY",
+       "secret:generic_api_key_assignment"},
+      {"password=" + dotted, dotted, "PASSWORD", "structured:password"},
+      {"db_password: \"" + mapbox + "\"", mapbox, "PASSWORD", "structured:password"},
+  };
+  for (const Case& c : cases) {
+    const AnonymizeResult result = run_default(c.text);
+    EXPECT_EQ(replaced(c.text, result), (std::vector<Replaced>{{c.label, c.value, c.detector}}))
+        << c.text;
   }
 }
 
@@ -427,7 +499,8 @@ AnonymizeResult plain_run(Session& session, const AnonymizeRequest& request) {
   for (const RenderSegment& segment : rendered.segments) {
     if (!segment.is_substitute) continue;
     const Candidate& c = candidates.at(next++);
-    const std::string id = "e" + std::to_string(next);
+    const std::string number = std::to_string(next);
+    const std::string id = "e" + number;
     result.entities.push_back(
         {id, c.kind, in[c.start], in[c.end], out[segment.out_start], out[segment.out_end],
          rendered.text.substr(segment.out_start, segment.out_end - segment.out_start), c.detector,

@@ -289,8 +289,8 @@ TEST(NoSharedSubstitute, HoldsOverAMixedSession) {
         {"10." + std::to_string(i % 7) + ".1.0/" + std::to_string(24 + i % 3), KindTag::kCidr});
     values.push_back({"2a01:" + n + "::" + std::to_string(i % 5), KindTag::kIpv6});
     values.push_back({"Host" + n + ".Corp" + std::to_string(i % 4) + ".co.uk", KindTag::kDomain});
-    values.push_back(
-        {"u" + std::to_string(i % 9) + "@corp" + std::to_string(i % 4) + ".fr", KindTag::kEmail});
+    const std::string user = std::to_string(i % 9);
+    values.push_back({"u" + user + "@corp" + std::to_string(i % 4) + ".fr", KindTag::kEmail});
     values.push_back({"06 12 34 " + std::to_string(10 + i % 80) + " 00", KindTag::kPhone});
     values.push_back({"<PERSON_" + std::to_string(i % 50) + ">", KindTag::kUrl});
     values.push_back({"name" + std::to_string(i % 70), KindTag::kPerson});

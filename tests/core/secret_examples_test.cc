@@ -7,12 +7,12 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "detectors/secrets.h"
+#include "secret_examples_file.h"
 
 namespace tavel {
 
@@ -22,19 +22,7 @@ extern const std::string_view secrets_toml;
 
 namespace {
 
-std::string examples_path() {
-  const char* dir = std::getenv("TAVEL_TEST_DATA");
-  return std::string(dir != nullptr ? dir : "tests/data") + "/secrets_examples.toml";
-}
-
-toml::table read_examples() {
-  try {
-    return toml::parse_file(examples_path());
-  } catch (const toml::parse_error& error) {
-    ADD_FAILURE() << examples_path() << ": " << error.description();
-    return {};
-  }
-}
+using test_support::read_secret_examples;
 
 // The embedded rules loaded without scanners: what every rule runs through when no scanner
 // accelerates it.
@@ -137,7 +125,7 @@ std::string example_failures(const SecretRuleSet& rules, const toml::table& exam
 }
 
 TEST(SecretExamples, EveryRuleFindsItsExamplesAndNoneOfItsNegatives) {
-  EXPECT_EQ(example_failures(force_secret_rules(), read_examples()), "");
+  EXPECT_EQ(example_failures(force_secret_rules(), read_secret_examples()), "");
 }
 
 TEST(SecretExamples, ThePrefilterNeverChangesTheCandidates) {
@@ -146,14 +134,14 @@ TEST(SecretExamples, ThePrefilterNeverChangesTheCandidates) {
   auto unfiltered = compile_secret_rules(embedded::secrets_toml, RuleScanners());
   ASSERT_TRUE(unfiltered.ok());
   unfiltered.value().prefilter.reset();
-  for (const std::string& text : example_texts(read_examples())) {
+  for (const std::string& text : example_texts(read_secret_examples())) {
     expect_same_candidates(unfiltered.value(), filtered, text);
   }
 }
 
 TEST(SecretExamples, RulesWithoutTheirScannersFindTheSame) {
   const SecretRuleSet fallback = fallback_rules();
-  for (const std::string& text : example_texts(read_examples())) {
+  for (const std::string& text : example_texts(read_secret_examples())) {
     expect_same_candidates(fallback, force_secret_rules(), text);
   }
 }
@@ -167,7 +155,7 @@ id = "acme_deploy_token"
 kind = "ACME_TOKEN"
 pattern = 'acmd_[A-Za-z0-9]{30}'
 )toml";
-  toml::table examples = read_examples();
+  toml::table examples = read_secret_examples();
   examples.insert("acme_deploy_token", toml::parse(R"toml(
 positive = [
   { text = "ACME_TOKEN=acmd_FAKEfake0exampleFAKEfake0examp", found = "acmd_FAKEfake0exampleFAKEfake0examp" },
@@ -181,18 +169,18 @@ negative = ["acmd_FAKEfake0example", "acme_FAKEfake0exampleFAKEfake0examp"]
   EXPECT_EQ(example_failures(rules.value(), examples), "");
 }
 
-// Without its `group = 1`, each rule that reports a group reports its whole match: its scanner,
-// declared for group 1, no longer applies, and the engine finds what the plain pattern finds.
+// Without its `group` line, each rule that reports a group reports its whole match: its scanner,
+// declared for that group, no longer applies, and the engine finds what the plain pattern finds.
 TEST(SecretExamples, ARuleWhoseGroupIsRemovedReportsItsWholeMatch) {
-  const std::vector<std::string> texts = example_texts(read_examples());
+  const std::vector<std::string> texts = example_texts(read_secret_examples());
   for (const SecretRule& rule : force_secret_rules().rules) {
     if (rule.group == 0) continue;
     SCOPED_TRACE(rule.id);
     std::string toml(embedded::secrets_toml);
     const std::size_t own = toml.find("id = \"" + rule.id + "\"");
-    const std::size_t group = toml.find("group = 1\n", own);
+    const std::size_t group = toml.find("\ngroup = ", own);
     ASSERT_NE(group, std::string::npos);
-    toml.erase(group, std::string_view("group = 1\n").size());
+    toml.erase(group, toml.find('\n', group + 1) - group);
     auto changed = compile_secret_rules(toml);
     ASSERT_TRUE(changed.ok());
     const auto changed_rule =

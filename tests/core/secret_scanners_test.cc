@@ -232,6 +232,8 @@ TEST(SecretScanners, MatchesAtEveryOffsetMatchThePattern) {
       "AccountKey=" + repeated(v40, 2),
       "Authorization: Bearer " + v40,
       "api_key: " + v40,
+      "BILLING_API_KEY: " + v40,
+      "a.b-c_d_client_secret='" + v40 + "'",
   };
   const std::string filler = "k_za:A3y=\"-g_G.fSyx=t:";
   for (const std::string& piece : pieces) {
@@ -271,6 +273,10 @@ TEST(SecretScanners, LongRepetitiveTextsMatchThePattern) {
       repeated("\"api_key\"", 30000) + ":" + eight + eight,
       repeated("api_key:=", 30000),
       repeated("'", 200000) + ":=" + eight + eight,
+      repeated("a.", 100000) + "_api_key=" + eight + eight,
+      repeated("x_", 100000) + "api_key=" + eight + eight,
+      repeated("_api_key=x ", 30000),
+      repeated("\xC3\xA9_api_key=" + eight, 20000),
   };
   for (const std::string& text : texts) {
     expect_same_candidates(text);
@@ -317,7 +323,28 @@ TEST(SecretScanners, RandomTextsMatchThePattern) {
        {"Bearer", "bEaReR", "basic", "ba\xC5\xBFic", "Basic", "Bear"},
        space,
        run},
-      {{"", "", "x", "_", "-", "\xC3\xA9", "\xD9\xA3", " ", "\"", "'"},
+      {{"",
+        "",
+        "x",
+        "_",
+        "-",
+        "\xC3\xA9",
+        "\xD9\xA3",
+        " ",
+        "\"",
+        "'",
+        "BILLING_",
+        "x.y_",
+        "a-_",
+        "__",
+        "_.",
+        "\xC3\xA9_",
+        "\xC5\xBF_",
+        "\xE2\x84\xAA_",
+        "x\xC3\xA9"
+        "b_",
+        "9_",
+        "\xFF_"},
        {"api_key", "apikey", "API-KEY",
         "api_\xE2\x84\xAA"
         "ey",

@@ -8,33 +8,24 @@
 #include <string>
 
 #include "detectors/secrets.h"
+#include "secret_examples_file.h"
 
 namespace tavel {
 namespace {
 
-TEST(SecretWords, TheEmbeddedWordLocalRulesAreThoseOnceListedByHand) {
-  const std::set<std::string> listed = {"aws_access_key_id",
-                                        "github_token",
-                                        "github_fine_grained_pat",
-                                        "gitlab_pat",
-                                        "openai_key",
-                                        "openai_project_key",
-                                        "anthropic_key",
-                                        "slack_token",
-                                        "slack_webhook",
-                                        "google_api_key",
-                                        "stripe_key",
-                                        "npm_token",
-                                        "sendgrid_key",
-                                        "huggingface_token",
-                                        "twilio_api_key",
-                                        "jwt",
-                                        "azure_storage_account_key"};
+// Each table of the examples file states whether its rule is word-local.
+TEST(SecretWords, TheEmbeddedWordLocalRulesAreThoseTheExamplesState) {
+  std::set<std::string> stated;
+  for (const test_support::StatedRule& rule :
+       test_support::stated_rules(test_support::read_secret_examples())) {
+    EXPECT_TRUE(rule.word_local.has_value()) << rule.id << " states no word_local";
+    if (rule.word_local.value_or(false)) stated.insert(rule.id);
+  }
   std::set<std::string> derived;
   for (const SecretRule& rule : force_secret_rules().rules) {
     if (rule.word_local) derived.insert(rule.id);
   }
-  EXPECT_EQ(derived, listed);
+  EXPECT_EQ(derived, stated);
 }
 
 TEST(SecretWords, PatternsAreWordLocalOnlyWhenTheirTextProvesIt) {

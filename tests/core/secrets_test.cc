@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "secret_examples_file.h"
 #include "tavel/types.h"
 
 namespace tavel {
@@ -23,43 +24,16 @@ std::vector<Candidate> of_rule(const std::vector<Candidate>& all, std::string_vi
   return found;
 }
 
+// The rules, in order, are those of the examples file, each with the kind, group and confidence
+// that its table states.
 TEST(SecretRules, EmbeddedFileHoldsTheRulesInOrder) {
-  struct Expected {
-    const char* id;
-    const char* kind;
-    std::size_t group;
-    float confidence;
-  };
-  const Expected expected[] = {
-      {"aws_access_key_id", "AWS_KEY", 0, 1.0f},
-      {"aws_secret_access_key", "AWS_SECRET", 1, 1.0f},
-      {"github_token", "GITHUB_TOKEN", 0, 1.0f},
-      {"github_fine_grained_pat", "GITHUB_TOKEN", 0, 1.0f},
-      {"gitlab_pat", "GITLAB_TOKEN", 0, 1.0f},
-      {"openai_key", "OPENAI_KEY", 0, 1.0f},
-      {"openai_project_key", "OPENAI_KEY", 0, 1.0f},
-      {"anthropic_key", "ANTHROPIC_KEY", 0, 1.0f},
-      {"slack_token", "SLACK_TOKEN", 0, 1.0f},
-      {"slack_webhook", "SLACK_WEBHOOK", 0, 1.0f},
-      {"google_api_key", "GOOGLE_API_KEY", 0, 1.0f},
-      {"gcp_private_key_id", "GCP_SERVICE_ACCOUNT", 1, 1.0f},
-      {"stripe_key", "STRIPE_KEY", 0, 1.0f},
-      {"npm_token", "NPM_TOKEN", 0, 1.0f},
-      {"sendgrid_key", "SENDGRID_KEY", 0, 1.0f},
-      {"huggingface_token", "HUGGINGFACE_TOKEN", 0, 1.0f},
-      {"twilio_api_key", "TWILIO_KEY", 0, 1.0f},
-      {"jwt", "JWT", 0, 1.0f},
-      {"private_key_pem", "PRIVATE_KEY", 0, 1.0f},
-      {"azure_storage_account_key", "AZURE_STORAGE_KEY", 1, 1.0f},
-      {"authorization_bearer", "BEARER_TOKEN", 1, 1.0f},
-      {"authorization_basic", "BASIC_AUTH", 1, 1.0f},
-      {"generic_api_key_assignment", "API_KEY", 1, 0.8f},
-  };
+  const std::vector<test_support::StatedRule> expected =
+      test_support::stated_rules(test_support::read_secret_examples());
   const std::vector<SecretRule>& rules = force_secret_rules().rules;
-  ASSERT_EQ(rules.size(), std::size(expected));
+  ASSERT_EQ(rules.size(), expected.size());
   for (std::size_t i = 0; i < rules.size(); ++i) {
     EXPECT_EQ(rules[i].id, expected[i].id) << i;
-    EXPECT_EQ(rules[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(rules[i].kind, expected[i].kind) << expected[i].id;
     EXPECT_EQ(rules[i].group, expected[i].group) << expected[i].id;
     EXPECT_EQ(rules[i].confidence, expected[i].confidence) << expected[i].id;
   }

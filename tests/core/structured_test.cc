@@ -247,6 +247,41 @@ TEST(StructuredDetector, HostKeysGoThroughTheAuthorityParser) {
   for (const Case& c : cases) EXPECT_EQ(found(c.text), c.expected) << c.text;
 }
 
+// A host key word that only ended a longer word (localhost, myserver) read the port after its
+// ':' as the value of a host assignment, so the port became a host name.
+TEST(StructuredDetector, PortAfterAWordEndingWithAHostKeyWordIsNoHost) {
+  const char* untouched[] = {
+      "connecting to localhost:5433 failed",
+      "curl http://myserver:8080/health",
+      "redis://cache-host:6379/0",
+      "jdbc:mysql://dbhost:3306/shop",
+      "jdbc:oracle:thin:@dbhost:1521:ORCL",
+      "postgres://app:s3cr3t@dbhost:5432/orders",
+      "DB_HOST:5432",
+      "mydatasource:1433",
+  };
+  for (const char* text : untouched) EXPECT_EQ(found(text), Founds{}) << text;
+  // The key word alone, an assignment written with '=' or a blank, or a value that is no port:
+  // assignments as before.
+  struct Case {
+    std::string text;
+    Founds expected;
+  };
+  const Case kept[] = {
+      {"host: dbprod-02", {host("HOSTNAME", "dbprod-02", 0.9f)}},
+      {"DB_HOST=db01.acme.lan", {host("DOMAIN", "db01.acme.lan")}},
+      {R"("host": "db01")", {host("HOSTNAME", "db01", 0.9f)}},
+      {"server=10.0.0.12", {host("IPV4", "10.0.0.12")}},
+      {"host:5432", {host("HOSTNAME", "5432", 0.9f)}},
+      {"Data Source:1433", {host("HOSTNAME", "1433", 0.9f)}},
+      {"DB_HOST=5432", {host("HOSTNAME", "5432", 0.9f)}},
+      {"myhost: 8080", {host("HOSTNAME", "8080", 0.9f)}},
+      {"webserver:8080abc", {host("HOSTNAME", "8080abc", 0.9f)}},
+      {"myserver:db-01:5432", {host("HOSTNAME", "db-01", 0.9f)}},
+  };
+  for (const Case& c : kept) EXPECT_EQ(found(c.text), c.expected) << c.text;
+}
+
 TEST(StructuredDetector, JdbcUrlsWithAnAtAndNoAuthority) {
   const std::string oracle = "url: jdbc:oracle:thin:@db-prod-01:1521:ORCL";
   const DetectorOutput output = detect_structured(oracle);

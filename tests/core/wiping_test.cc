@@ -37,15 +37,17 @@ void inspect_freed_block(void* block) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Out of line: inlined into a caller, GCC 12 at -O3 sees malloc paired with operator delete, or
+// operator new with free, and warns of a mismatch (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t size) {
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept {
+[[gnu::noinline]] void operator delete(void* block) noexcept {
   inspect_freed_block(block);
   std::free(block);
 }
-void operator delete(void* block, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
   inspect_freed_block(block);
   std::free(block);
 }

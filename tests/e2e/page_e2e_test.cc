@@ -1,7 +1,8 @@
 // The whole road through the real application window: paste and anonymise, inspect, refuse a
 // substitution, mark a passage, copy, restore, start over, and the settings sheet with its model
 // list, export and import. See page_fixture.h for how each test gets its desktop.
-#include <regex>
+
+#include <gmock/gmock.h>
 
 #include "model_server_program.h"
 #include "page_fixture.h"
@@ -117,8 +118,7 @@ TEST_F(PageE2eTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
                   "8 button 0 false"}));
   EXPECT_EQ(run(kLegend), json::parse(R"([["secret", "Secret", 2], ["network", "Réseau", 3],
                                           ["contact", "Contact", 2], ["account", "Compte", 2]])"));
-  EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("9 substitutions — \\d+ ms")))
-      << text_of("output-meta");
+  EXPECT_THAT(text_of("output-meta"), ::testing::MatchesRegex("9 substitutions — [0-9]+ ms"));
   expect_screen({{"status", "Complet"},
                  {"empty_title", nullptr},
                  {"copy_enabled", true},
@@ -202,8 +202,7 @@ TEST_F(PageE2eTest, PastedMailIsAnonymisedInspectedAndAValueKeptInClear) {
     EXPECT_TRUE(contains(kept, "connect to 10.24.8.15:5432")) << kept;
     EXPECT_TRUE(contains(kept, "@10.24.8.15:5432/facturation")) << kept;
     EXPECT_FALSE(contains(marks().dump(), "192.0.2.10")) << marks();
-    EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("7 substitutions — \\d+ ms")))
-        << text_of("output-meta");
+    EXPECT_THAT(text_of("output-meta"), ::testing::MatchesRegex("7 substitutions — [0-9]+ ms"));
     EXPECT_TRUE(
         text_of("report").ends_with("## Actions manuelles\n- 1 valeur exclue par l'utilisateur\n"))
         << text_of("report");

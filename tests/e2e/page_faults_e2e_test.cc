@@ -1,6 +1,8 @@
 // Faults of the page found in use, each guarded in the real window: the footer's session counter
 // after the settings renew the mapping, the keyboard focus after "Ne pas masquer" and past an
-// open tooltip, multi-line and overlong messages in toasts, toasts over the settings sheet.
+// open tooltip, multi-line and overlong messages in toasts, toasts over the settings sheet, an
+// idle window that ended.
+#include <chrono>
 #include <string>
 
 #include "page_fixture.h"
@@ -22,6 +24,18 @@ constexpr char kFocused[] = R"(
   const focused = document.activeElement;
   return [focused?.tagName ?? null,
           focused?.matches('#output mark') ? focused.textContent : null];)";
+
+// The bug: about 10 s after its start without a command, the sanitizer build ended: JavaScriptCore,
+// releasing a context, ran the executable's instrumented copy of a libstdc++ function and its
+// type check aborted. Watched a minute for its end, the window then still runs what the user types.
+TEST_F(PageE2eTest, AnIdleWindowStaysUpAndAnswersAMinuteLater) {
+  open_page();
+  const pid_t application = page().application_pid();
+  ASSERT_FALSE(eventually([&] { return process_gone(application); }, std::chrono::minutes(1)))
+      << "the application ended while idle";
+  paste_into_input(kNote);
+  EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
+}
 
 TEST_F(PageE2eTest, SessionCounterFollowsSettingsThatRenewTheMapping) {
   open_page();

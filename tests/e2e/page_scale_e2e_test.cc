@@ -1,9 +1,10 @@
 // The page with a long result and under reduced motion: everything it shows and lets the user do
 // stays whole when only what is in sight is laid out and faded in.
+#include <gmock/gmock.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "page_fixture.h"
@@ -44,8 +45,7 @@ TEST_F(PageE2eTest, LongResultGetsEveryHighlightInReadingOrder) {
   open_page();
   paste_into_input(log_with_highlights(kHighlights));
   EXPECT_EQ(after_new_output([&] { press("ctrl+Return"); }), "Complet");
-  EXPECT_TRUE(std::regex_match(text_of("output-meta"), std::regex("12000 substitutions — \\d+ ms")))
-      << text_of("output-meta");
+  EXPECT_THAT(text_of("output-meta"), ::testing::MatchesRegex("12000 substitutions — [0-9]+ ms"));
   EXPECT_EQ(run(R"(return [...document.querySelectorAll('#legend [data-family]')].map(
                        (entry) => [entry.dataset.family, Number(entry.dataset.count)]);)"),
             json::parse(R"([["network", 6000], ["contact", 6000]])"));

@@ -117,7 +117,7 @@ TEST_F(TextInputE2eTest, KeyboardEditsGiveExactlyTheTypedText) {
       case 1:  // a new line
         select(at, at);
         press("Return");
-        model.insert(at, "\n");
+        model.insert(at, 1, '\n');
         expect_value(model, name + ": Return");
         break;
       case 2:  // joins a line to the one before, or the first line loses nothing
@@ -136,7 +136,7 @@ TEST_F(TextInputE2eTest, KeyboardEditsGiveExactlyTheTypedText) {
         const std::size_t end = std::min(model.size(), at + 1 + pick(3000));
         select(at, end);
         press("z");
-        model.replace(at, end - at, "z");
+        model.replace(at, end - at, 1, 'z');
         expect_value(model, name + ": replacing a selection");
         break;
       }

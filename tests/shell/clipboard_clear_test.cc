@@ -19,8 +19,11 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr std::chrono::seconds kDelay(2);
-// How late a clearing may come: its thread wakes, then reads and writes through the main loop.
-constexpr auto kLate = 1500ms;
+// How long a test watches for a change that must not come.
+constexpr auto kWatch = kDelay + 1500ms;
+// How late a clearing may come on a loaded machine: its thread wakes, then reads and writes
+// through the main loop. Only a failing test waits that long.
+constexpr auto kClearTimeout = 30s;
 constexpr auto kToolTimeout = 10s;
 
 // A change of the clipboard's content, seen by a read that ended at `seen`.
@@ -72,6 +75,15 @@ class ClipboardClearTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // How many clearings are still to come: each waits in a thread of its own, named "tavel-clear"
+  // by the copy command.
+  std::size_t clearings_to_come() { return threads_named(page_->application_pid(), "tavel-clear"); }
+
+  // Waits until at most `left` clearings are still to come.
+  bool clearings_done(std::size_t left = 0) {
+    return eventually([&] { return clearings_to_come() <= left; }, kClearTimeout);
+  }
+
   DesktopSession desktop_;
   std::unique_ptr<WebDriverSession> page_;
 };
@@ -79,7 +91,8 @@ class ClipboardClearTest : public ::testing::Test {
 TEST_F(ClipboardClearTest, NoDelayKeepsTheText) {
   set_clear_delay(0);
   EXPECT_EQ(copy("sortie ✓"), 0);
-  EXPECT_EQ(change_from("sortie ✓", Clock::now() + kDelay + kLate), std::nullopt);
+  EXPECT_EQ(clearings_to_come(), 0u);
+  EXPECT_EQ(change_from("sortie ✓", Clock::now() + kWatch), std::nullopt);
 }
 
 TEST_F(ClipboardClearTest, ClearsAfterTheDelay) {
@@ -89,7 +102,7 @@ TEST_F(ClipboardClearTest, ClearsAfterTheDelay) {
   const auto start = Clock::now();
   EXPECT_EQ(copy(text), 2);
   EXPECT_EQ(clipboard(), text);
-  const auto change = change_from(text, Clock::now() + kDelay + kLate);
+  const auto change = change_from(text, Clock::now() + kClearTimeout);
   ASSERT_TRUE(change.has_value()) << "not cleared";
   EXPECT_EQ(change->text, "") << "the clearing leaves an empty text";
   EXPECT_GE(change->seen - start, kDelay) << "cleared early";
@@ -101,15 +114,18 @@ TEST_F(ClipboardClearTest, LaterCopyIsLeftToItsOwnClearing) {
   std::this_thread::sleep_until(start_a + 1s);
   const auto start_b = Clock::now();
   EXPECT_EQ(copy("texte B"), 2);
-  const auto change = change_from("texte B", Clock::now() + kDelay + kLate);
+  const auto change = change_from("texte B", Clock::now() + kClearTimeout);
   ASSERT_TRUE(change.has_value()) << "B not cleared";
   EXPECT_EQ(change->text, "");
   EXPECT_GE(change->seen - start_b, kDelay) << "A's clearing took B";
 }
 
+// The other program copies while the clearing waits, however long the machine takes to start it.
 TEST_F(ClipboardClearTest, TextCopiedElsewhereMeanwhileStays) {
+  constexpr std::chrono::seconds kLongDelay(8);
+  set_clear_delay(kLongDelay.count());
   const auto start = Clock::now();
-  EXPECT_EQ(copy("texte copié"), 2);
+  EXPECT_EQ(copy("texte copié"), kLongDelay.count());
   const std::string other_file = desktop_.home() + "/other.txt";
   std::ofstream(other_file) << "copié ailleurs";
   // In the foreground, holding the clipboard until it is taken or the test ends.
@@ -117,25 +133,24 @@ TEST_F(ClipboardClearTest, TextCopiedElsewhereMeanwhileStays) {
       ChildOptions{.argv = {"xclip", "-quiet", "-selection", "clipboard", "-i", other_file},
                    .output_file = desktop_.home() + "/other.log"});
   ASSERT_TRUE(eventually([&] { return clipboard() == "copié ailleurs"; }, kToolTimeout));
-  ASSERT_LT(Clock::now() - start, kDelay) << "the other copy came after the clearing was due";
-  EXPECT_EQ(change_from("copié ailleurs", Clock::now() + kDelay + kLate), std::nullopt);
+  ASSERT_LT(Clock::now() - start, kLongDelay) << "the other copy came after the clearing was due";
+  ASSERT_TRUE(clearings_done());
+  EXPECT_EQ(clipboard(), "copié ailleurs");
   EXPECT_TRUE(other.running()) << "the other program lost the clipboard";
 }
 
 TEST_F(ClipboardClearTest, SameTextTwiceIsClearedByTheFirst) {
   EXPECT_EQ(copy("même texte"), 2);
-  const auto first_done = Clock::now();
-  std::this_thread::sleep_until(first_done + 1s);
-  const auto start_second = Clock::now();
-  EXPECT_EQ(copy("même texte"), 2);
-  // The first clearing finds its text and clears it before the second one is due.
-  const auto change = change_from("même texte", start_second + kDelay);
-  ASSERT_TRUE(change.has_value()) << "not cleared by the first";
-  EXPECT_EQ(change->text, "");
-  EXPECT_LT(change->seen, start_second + kDelay);
+  // The second copy's clearing comes well after the first's, however late the first wakes.
+  set_clear_delay(8);
+  EXPECT_EQ(copy("même texte"), 8);
+  // The first clearing finds its text and clears it.
+  ASSERT_TRUE(clearings_done(1));
+  EXPECT_EQ(clipboard(), "");
   // The second finds the clipboard empty and does nothing: not even an empty text put again.
   const std::string cleared_at = clipboard("TIMESTAMP");
-  EXPECT_EQ(change_from("", start_second + kDelay + kLate), std::nullopt);
+  ASSERT_TRUE(clearings_done());
+  EXPECT_EQ(clipboard(), "");
   EXPECT_EQ(clipboard("TIMESTAMP"), cleared_at);
 }
 

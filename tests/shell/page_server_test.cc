@@ -1,11 +1,11 @@
 #include "shell/page_server.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "startup/build_app_manifest.h"
@@ -30,11 +30,10 @@ TEST(PageAssets, StylesheetAndScriptAreRenamedAfterTheirContent) {
   const auto& assets = manifest().assets.assets;
   ASSERT_EQ(assets.size(), 3u);
   ASSERT_TRUE(assets.contains("/index.html"));
-  const std::regex tagged(R"(/assets/index-[A-Za-z0-9_-]{8}\.(css|js))");
   for (const auto& [path, asset] : assets) {
     EXPECT_EQ(path, asset.path);
     if (path != "/index.html") {
-      EXPECT_TRUE(std::regex_match(path, tagged)) << path;
+      EXPECT_THAT(path, ::testing::MatchesRegex(R"(/assets/index-[A-Za-z0-9_-]{8}\.(css|js))"));
     }
     EXPECT_LT(asset.brotli.size(), asset.decoded_size) << path;
   }

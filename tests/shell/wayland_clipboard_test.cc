@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "support/desktop_session.h"
 #include "support/webdriver.h"
@@ -27,19 +25,15 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr std::chrono::seconds kDelay(2);
-// How late a clearing may come: its thread wakes, then reads and writes through the main loop.
-constexpr auto kLate = 1500ms;
 constexpr auto kToolTimeout = 10s;
 constexpr auto kChangeTimeout = 10s;
+const std::string kNoInputSinceTheLastCopy =
+    "copie impossible : le compositeur Wayland n'accepte une nouvelle copie qu'après une touche "
+    "ou un clic dans la fenêtre";
 
-bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
-  std::getline(stat, field, ')');
-  stat >> field;
-  return !stat || field == "Z";
-}
+// Whether a clearing is still to come in process `pid`: each waits in a thread of its own, named
+// "tavel-clear" by the copy command.
+bool clearing_to_come(pid_t pid) { return threads_named(pid, "tavel-clear") > 0; }
 
 class WaylandClipboardTest : public ::testing::Test {
  public:
@@ -98,6 +92,14 @@ class WaylandClipboardTest : public ::testing::Test {
     ASSERT_TRUE(page_saw("mouseover"));
   }
 
+  // Waits until every clearing the copies made so far scheduled has run, however late the
+  // loaded machine wakes its thread.
+  void wait_for_the_clearings() {
+    const pid_t application = page_->application_pid();
+    ASSERT_TRUE(
+        eventually([&] { return !clearing_to_come(application); }, kDelay + kChangeTimeout));
+  }
+
   // Ends the application, then answers what the clipboard holds without it.
   std::string clipboard_once_the_application_has_ended() {
     const pid_t application = page_->application_pid();
@@ -132,7 +134,7 @@ class WaylandClipboardActTest : public WaylandClipboardTest,
 TEST_P(WaylandClipboardActTest, ClearDueWhileIdleTakesAtTheUsersNextAct) {
   move_pointer_over_the_window();  // so that it can leave the window afterwards
   EXPECT_EQ(copy("mot de passe : hunter2"), json({{"ok", kDelay.count()}}));
-  std::this_thread::sleep_for(kDelay + kLate);  // idle until well after the clearing is due
+  wait_for_the_clearings();  // idle until the clearing has been tried
   count_page_events(GetParam().target, GetParam().event);
   GetParam().perform(*this);
   ASSERT_TRUE(page_saw(GetParam().event));
@@ -161,9 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A program that pastes once the delay is over gets nothing, though taking its window's focus
 // is what lets the clearing take; and the compositor kept nothing either.
 TEST_F(WaylandClipboardTest, FirstPasteAfterTheDelayGetsNothing) {
-  const auto start = Clock::now();
   EXPECT_EQ(copy("mot de passe : hunter2"), json({{"ok", kDelay.count()}}));
-  std::this_thread::sleep_until(start + kDelay + kLate);
+  wait_for_the_clearings();
   EXPECT_EQ(clipboard(), "");
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
 }
@@ -178,7 +179,7 @@ TEST_F(WaylandClipboardTest, TextCopiedElsewhereMeanwhileStays) {
                                   .output_file = desktop_.home() + "/other.log"});
   ASSERT_TRUE(eventually([&] { return clipboard() == "copié ailleurs"; }, kToolTimeout));
   ASSERT_LT(Clock::now() - start, kDelay) << "the other copy came after the clearing was due";
-  std::this_thread::sleep_until(start + kDelay + kLate);
+  wait_for_the_clearings();
   // The user comes back to the window: a clearing wrongly left pending would take now.
   move_pointer_over_the_window();
   count_page_events("document", "mousedown");
@@ -198,8 +199,57 @@ TEST_F(WaylandClipboardTest, MinimisedWindowIsClearedWhenTheDelayEnds) {
                  kChangeTimeout));
   // With the window minimised, reading moves no focus away from it.
   EXPECT_EQ(clipboard(), "sortie anonymisée");
-  ASSERT_TRUE(eventually([&] { return clipboard() != "sortie anonymisée"; }, kDelay + kLate));
+  ASSERT_TRUE(
+      eventually([&] { return clipboard() != "sortie anonymisée"; }, kDelay + kChangeTimeout));
   EXPECT_GE(Clock::now() - start, kDelay) << "cleared early";
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// The bug: with no input in between, the second copy carried the first one's serial; the
+// compositor ignored it without a word and kept the first text, while the application believed
+// the second taken and cleared only that one, so the first outlived its delay. A copy the
+// compositor would ignore is now refused, and the text it holds is the one cleared. Nothing is
+// read before the delay has passed: a paste would move the focus, hence give a new serial.
+TEST_F(WaylandClipboardTest, SecondCopyWithoutInputIsRefusedAndTheFirstIsCleared) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  EXPECT_TRUE(clearing_to_come(page_->application_pid()));
+  EXPECT_EQ(copy("BRAVO2"), json({{"error", kNoInputSinceTheLastCopy}}));
+  wait_for_the_clearings();
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// The clipboard already holds the text from the application: copying it again changes nothing,
+// and the first clearing takes it off.
+TEST_F(WaylandClipboardTest, SameTextTwiceWithoutInputIsOnTheClipboardUntilTheDelay) {
+  EXPECT_EQ(copy("même texte"), json({{"ok", kDelay.count()}}));
+  EXPECT_EQ(copy("même texte"), json({{"ok", kDelay.count()}}));
+  wait_for_the_clearings();
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// The bug: a copy made while a clearing waited for input to take answered success, though the
+// compositor had ignored it: the copied text never reached the clipboard, and every paste got an
+// empty text.
+TEST_F(WaylandClipboardTest, CopyWhileAClearingWaitsForInputIsRefused) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  wait_for_the_clearings();  // due, and waiting for the user's next input to take
+  EXPECT_EQ(copy("BRAVO2"), json({{"error", kNoInputSinceTheLastCopy}}));
+  EXPECT_EQ(clipboard(), "");
+  EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
+}
+
+// A key between two copies gives the second a newer serial: it takes, and it is cleared in turn.
+TEST_F(WaylandClipboardTest, CopiesWithAKeyBetweenBothTake) {
+  EXPECT_EQ(copy("ALPHA1"), json({{"ok", kDelay.count()}}));
+  count_page_events("document", "keydown");
+  xdotool({"key", "shift"});
+  ASSERT_TRUE(page_saw("keydown"));
+  EXPECT_EQ(copy("BRAVO2"), json({{"ok", kDelay.count()}}));
+  EXPECT_EQ(clipboard(), "BRAVO2");
+  wait_for_the_clearings();
   EXPECT_EQ(clipboard(), "");
   EXPECT_EQ(clipboard_once_the_application_has_ended(), "");
 }
@@ -211,9 +261,9 @@ TEST_F(WaylandClipboardTest, CopyWithoutTheKeyboardFocusAnswersAnError) {
   count_page_events("window", "blur");
   EXPECT_EQ(clipboard(), "première");  // wl-paste's window keeps the focus once it has gone
   ASSERT_TRUE(page_saw("blur"));
-  EXPECT_EQ(copy("seconde"),
-            json({{"error",
-                   "copie impossible : la fenêtre de Tessavel n'a pas le focus du clavier"}}));
+  EXPECT_EQ(
+      copy("seconde"),
+      json({{"error", "copie impossible : la fenêtre de Tessavel n'a pas le focus du clavier"}}));
 }
 
 class WaylandWithoutSeatTest : public WaylandClipboardTest {

@@ -11,6 +11,8 @@
 namespace tavel::test_support {
 namespace {
 
+constexpr std::size_t kEndlessPieceBytes = 64 * 1024;
+
 RecordedRequest record(const httplib::Request& request) {
   RecordedRequest recorded{request.method, request.path,       request.target, {},
                            request.body,   request.remote_port};
@@ -62,6 +64,17 @@ ScriptedReply cut_body_after(ScriptedReply scripted, std::size_t bytes) {
   return scripted;
 }
 
+ScriptedReply framed(ScriptedReply scripted, BodyFraming framing) {
+  scripted.framing = framing;
+  return scripted;
+}
+
+ScriptedReply endless(ScriptedReply scripted, BodyFraming framing) {
+  scripted.framing = framing == BodyFraming::kChunked ? framing : BodyFraming::kClose;
+  scripted.endless = true;
+  return scripted;
+}
+
 std::string RecordedRequest::header(std::string_view name) const {
   const auto same_letters = [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) ==
@@ -88,6 +101,33 @@ FakeModelServer::FakeModelServer(std::string host)
     if (!wait(reply.head_delay)) return;
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+    if (reply.framing != BodyFraming::kLength) {
+      // No length announced: the body goes out as it comes, ended by the last chunk or by
+      // closing the connection; an endless one until writing to the client fails.
+      const bool chunked = reply.framing == BodyFraming::kChunked;
+      std::string piece = reply.body;
+      // An endless body goes out in pieces of some size: one write per repetition of a short
+      // body would take seconds to reach a client's bound.
+      while (reply.endless && !piece.empty() && piece.size() < kEndlessPieceBytes) {
+        piece += reply.body;
+      }
+      const auto provider = [piece, endless = reply.endless, chunked](std::size_t offset,
+                                                                      httplib::DataSink& sink) {
+        if (!endless && offset >= piece.size()) {
+          if (!chunked) return false;  // cpp-httplib closes the connection on a failed provider
+          sink.done();
+          return true;
+        }
+        const std::size_t from = endless ? 0 : offset;
+        return sink.write(piece.data() + from, piece.size() - from);
+      };
+      if (chunked) {
+        response.set_chunked_content_provider(reply.content_type.c_str(), provider);
+      } else {
+        response.set_content_provider(reply.content_type.c_str(), provider);
+      }
+      return;
+    }
     if (!reply.partial_body) {
       response.set_content(reply.body, reply.content_type.c_str());
       return;

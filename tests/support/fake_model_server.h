@@ -36,6 +36,13 @@ class Server;
 
 namespace tavel::test_support {
 
+// How a reply tells where its body ends.
+enum class BodyFraming {
+  kLength,   // Content-Length
+  kChunked,  // Transfer-Encoding: chunked
+  kClose,    // neither: the server closes the connection after the body
+};
+
 struct ScriptedReply {
   int status = 200;
   std::string body;
@@ -43,11 +50,16 @@ struct ScriptedReply {
   std::vector<std::pair<std::string, std::string>> headers;  // sent besides Content-Type
   // Waits this long, or until the server stops, before sending anything.
   std::chrono::milliseconds head_delay{0};
-  // When set, the head and only this many bytes of the body are sent (Content-Length still
-  // announces the whole body); the connection then stalls until the server stops, or is closed
-  // at once when `close_after_partial_body` is set.
+  // When set (with kLength), the head and only this many bytes of the body are sent
+  // (Content-Length still announces the whole body); the connection then stalls until the server
+  // stops, or is closed at once when `close_after_partial_body` is set.
   std::optional<std::size_t> partial_body;
   bool close_after_partial_body = false;
+  // With kChunked or kClose, the body goes out in pieces as it would from a stream.
+  BodyFraming framing = BodyFraming::kLength;
+  // With kChunked or kClose: the body, not empty, is sent again and again until the client goes
+  // away.
+  bool endless = false;
 };
 
 // A head_delay long enough to outlast any client time-out: the reply comes only at stop.
@@ -65,6 +77,11 @@ ScriptedReply stall_head(ScriptedReply scripted);
 ScriptedReply stall_body_after(ScriptedReply scripted, std::size_t bytes);
 // The same reply, its connection closed after `bytes` bytes of the body.
 ScriptedReply cut_body_after(ScriptedReply scripted, std::size_t bytes);
+// The same reply, its body's end told by `framing`.
+ScriptedReply framed(ScriptedReply scripted, BodyFraming framing);
+// The same reply, its body repeated without end, with no length announced (kClose unless
+// `framing` says kChunked).
+ScriptedReply endless(ScriptedReply scripted, BodyFraming framing = BodyFraming::kClose);
 
 struct RecordedRequest {
   std::string method;

@@ -301,15 +301,27 @@ class AuthorizationHeader final : public RuleScanner {
   std::size_t min_chars_;
 };
 
+// Whether a Unicode word boundary stands at `at`, as the dialect checks a leading \b.
+bool at_word_boundary(std::string_view text, std::size_t at) {
+  const bool before = at > 0 && is_regex_word_char(decode_utf8_before(text, at, nullptr));
+  const bool after = at < text.size() && is_regex_word_char(decode_utf8(text, at, nullptr));
+  return before != after;
+}
+
+// A key name at a word boundary, or ending an identifier after an underscore (BILLING_API_KEY):
+// \b(?:[a-z0-9_.\-]*_)?<name>. The identifier's characters end where the name does, since a quote,
+// white space or the separator follows it; so a match from a start holds the one name that ends
+// that run, and needs the start at a word boundary and the name right there or after a '_'.
 class ApiKeyAssignment final : public RuleScanner {
  public:
   constexpr ApiKeyAssignment()
       : RuleScanner(
-            {R"re((?i)\b(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
+            {R"re((?i)\b(?:[a-z0-9_.\-]*_)?(?:api[_\-]?key|apikey|access[_\-]?token|auth[_\-]?token|secret[_\-]?key|client[_\-]?secret)\b["'']?\s*(?::=|[:=])\s*["'']?([A-Za-z0-9_\-\.+/=]{16,120})["'']?)re",
              1}) {}
   // From each ':' or '=': the key name ends before the white space, and then the quote of a
   // quoted name, that precede it. Key names hold no ':' or '=', so the first such byte of a match
-  // is its separator.
+  // is its separator. A name at a word boundary starts its match; one after a '_' lets the match
+  // start at the first word boundary of the identifier before it.
   std::size_t next_start(const ScannedText& scanned, std::size_t from) const override {
     const std::string_view text = scanned.text();
     for (std::size_t separator = find_separator_after(text, from, ':', '=', "ynt");
@@ -318,22 +330,29 @@ class ApiKeyAssignment final : public RuleScanner {
       std::size_t name_end = white_space_start_before(text, separator);
       if (name_end > 0 && byte_is(text, name_end - 1, kQuotes)) --name_end;
       if (name_end < from + kShortestName || !plausible_name_end(text, name_end)) continue;
-      const std::size_t first = name_end - std::min(name_end - from, kLongestName);
-      for (std::size_t at = first; at + kShortestName <= name_end; ++at) {
-        if (may_open_name(text[at]) && key_name_end(text, at) == name_end) return at;
+      const std::size_t name = name_start(text, from, name_end);
+      if (name == kNone) continue;
+      if (at_word_boundary(text, name)) return name;
+      if (name > from && text[name - 1] == '_') {
+        const std::size_t start =
+            first_word_boundary(text, identifier_start(text, from, name - 1), name - 1);
+        if (start != kNone) return start;
       }
     }
     return kNone;
   }
   bool decides() const override { return true; }
   bool match_at(std::string_view text, std::size_t start, ScannedMatch& match) const override {
-    // The leading \b, as the dialect checks it: a Unicode word boundary at the start.
-    const bool before = start > 0 && is_regex_word_char(decode_utf8_before(text, start, nullptr));
-    const bool after = start < text.size() && is_regex_word_char(decode_utf8(text, start, nullptr));
-    if (before == after) return false;
-    const std::size_t name_end = key_name_end(text, start);
-    // The name ends with an ASCII letter, so the inner (ASCII) \b wants no ASCII word byte next.
-    if (name_end == kNone || is_ascii_word_byte(text, name_end)) return false;
+    if (!at_word_boundary(text, start)) return false;
+    std::size_t name = start;
+    std::size_t name_end = key_name_end(text, start);
+    if (name_end == kNone || kIdentifier.char_length(text, name_end) != 0) {
+      name_end = kIdentifier.run(text, start).end;
+      name = name_start(text, start + 1, name_end);
+      if (name == kNone || text[name - 1] != '_') return false;
+    }
+    // Any later start up to the name's end finds this name and this separator again.
+    match.resume = name_end;
     const std::size_t separator = skip_white_space(text, skip_optional(text, name_end, kQuotes));
     if (!byte_is(text, separator, ":=")) return false;
     // ":=" is one separator; only when no value follows it does the ':' stand alone.
@@ -346,11 +365,8 @@ class ApiKeyAssignment final : public RuleScanner {
   static constexpr std::size_t kShortestName = 6;  // apikey
   static constexpr std::size_t kLongestName = 16;  // access_token with ſ, ſ and the Kelvin sign
   static constexpr TokenClass kValue{"_-.+/=", true};
-  static constexpr TokenClass kWordByte{"_", false};
-
-  static bool is_ascii_word_byte(std::string_view text, std::size_t at) {
-    return at < text.size() && kWordByte.char_length(text, at) == 1;
-  }
+  // What an identifier before a name is made of: (?i)[a-z0-9_.\-].
+  static constexpr TokenClass kIdentifier{"_.-", true};
 
   // The match from `start` whose separator ends at `at`, if a value follows it.
   static bool value_after(std::string_view text, std::size_t start, std::size_t at,
@@ -374,6 +390,17 @@ class ApiKeyAssignment final : public RuleScanner {
     return byte_is(text, end - 2, "eE") && byte_is(text, end - 1, "yYnNtT");
   }
 
+  // The start, at or after `from`, of the key name that ends at `end`, or npos. No name ends
+  // another, so at most one fits.
+  static std::size_t name_start(std::string_view text, std::size_t from, std::size_t end) {
+    if (end < from + kShortestName) return kNone;
+    for (std::size_t at = end - std::min(end - from, kLongestName); at + kShortestName <= end;
+         ++at) {
+      if (may_open_name(text[at]) && key_name_end(text, at) == end) return at;
+    }
+    return kNone;
+  }
+
   // The end of the key name at `at`, or npos. The alternatives start differently, except
   // "apikey", which the first one covers.
   static std::size_t key_name_end(std::string_view text, std::size_t at) {
@@ -388,6 +415,31 @@ class ApiKeyAssignment final : public RuleScanner {
       const std::size_t head_end = match_folded_word(text, at, head);
       if (head_end != kNone)
         return match_folded_word(text, skip_optional(text, head_end, "_-"), tail);
+    }
+    return kNone;
+  }
+
+  // The start of the identifier characters that end at `end`, not before `from`.
+  static std::size_t identifier_start(std::string_view text, std::size_t from, std::size_t end) {
+    while (end > from) {
+      if (kIdentifier.contains(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+      } else if (end >= from + kLongS.size() && holds_at(text, end - kLongS.size(), kLongS)) {
+        end -= kLongS.size();
+      } else if (end >= from + kKelvinSign.size() &&
+                 holds_at(text, end - kKelvinSign.size(), kKelvinSign)) {
+        end -= kKelvinSign.size();
+      } else {
+        break;
+      }
+    }
+    return end;
+  }
+
+  // The first word boundary in [from, to] walking the identifier's characters, or npos.
+  static std::size_t first_word_boundary(std::string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at <= to; at += kIdentifier.char_length(text, at)) {
+      if (at_word_boundary(text, at)) return at;
     }
     return kNone;
   }

@@ -115,10 +115,10 @@ bool is_operator_half(std::string_view text, Span value) {
 }
 
 // The value of each successive match of a key or option pattern that is an assignment, through
-// `visit(value)`: capture group 1, carried on to its closing quote when `quoted_values`, unless it
-// is a template or half an operator. A key that opens a URL's user information is no assignment:
-// the URL's own user, password and host candidates stand, and the search goes on after that user
-// information.
+// `visit(value, key_start)` with where the match's key starts: capture group 1, carried on to its
+// closing quote when `quoted_values`, unless it is a template or half an operator. A key that opens
+// a URL's user information is no assignment: the URL's own user, password and host candidates
+// stand, and the search goes on after that user information.
 template <typename Visitor>
 void for_each_key_value(StructuredPattern pattern, const StructuredStarts& starts,
                         bool quoted_values, Visitor&& visit) {
@@ -132,14 +132,30 @@ void for_each_key_value(StructuredPattern pattern, const StructuredStarts& start
     if (!match.groups[0]) return match_end;
     const Span value =
         quoted_values ? quoted_value(text, *match.groups[0], match_end) : *match.groups[0];
-    if (!is_template_value(slice(text, value)) && !is_operator_half(text, value)) visit(value);
+    if (!is_template_value(slice(text, value)) && !is_operator_half(text, value)) {
+      visit(value, match.whole.start);
+    }
     return match_end;
   });
 }
 
+// "localhost:5433", "cache-host:6379": a host key word that only ends a longer word, with a port
+// right after its ':', is a host and its port, not an assignment, and a port is never a host. The
+// key word alone (host:5432) still assigns.
+bool is_port_after_host_word(std::string_view text, std::size_t key_start, Span value) {
+  if (value.start < key_start + 2 || text[value.start - 1] != ':' ||
+      !is_one_of<kLetterBytes>(text[value.start - 2])) {
+    return false;
+  }
+  if (is_key_name(kHostKey, text.substr(key_start, value.start - 1 - key_start))) return false;
+  const std::string_view host = slice(text, value).substr(0, slice(text, value).find(':'));
+  return !host.empty() && std::all_of(host.begin(), host.end(), is_one_of<kDigitBytes>);
+}
+
 void scan_host_keys(const StructuredStarts& starts, std::vector<Candidate>& out) {
   const std::string_view text = starts.text();
-  for_each_key_value(kHostKey, starts, false, [&](Span value) {
+  for_each_key_value(kHostKey, starts, false, [&](Span value, std::size_t key_start) {
+    if (is_port_after_host_word(text, key_start, value)) return;
     url_authority_candidates(slice(text, value), value.start, out);
   });
 }
@@ -185,7 +201,7 @@ void scan_key_value(const StructuredStarts& starts, StructuredPattern pattern,
                     const EntityKind& kind, std::string_view label, float confidence,
                     std::vector<Candidate>& out) {
   const bool quoted_values = pattern == kPasswordKey || pattern == kUsernameKey;
-  for_each_key_value(pattern, starts, quoted_values, [&](Span value) {
+  for_each_key_value(pattern, starts, quoted_values, [&](Span value, std::size_t) {
     out.push_back({label, kind, value.start, value.end, confidence});
   });
 }

@@ -206,6 +206,16 @@ std::string structured_pattern_text(StructuredPattern pattern) {
   }
 }
 
+bool is_key_name(StructuredPattern pattern, std::string_view word) {
+  const std::span<const KeyName> names = kKeyNames[key_index(pattern)];
+  return std::any_of(names.begin(), names.end(), [&](const KeyName& name) {
+    std::size_t end = match_folded_word(word, 0, name.head);
+    if (end == kNone || name.tail.empty()) return end == word.size();
+    if (end < word.size() && name.separators.find(word[end]) != kNone) ++end;
+    return match_folded_word(word, end, name.tail) == word.size();
+  });
+}
+
 std::size_t StructuredStarts::next(StructuredPattern pattern, std::size_t from) const {
   switch (pattern) {
     case kCliPassword:

@@ -29,6 +29,10 @@ extern const std::array<std::string_view, kStructuredPatternCount> kStructuredPa
 // The pattern text, in the engine's dialect.
 std::string structured_pattern_text(StructuredPattern pattern);
 
+// Whether `word` is, in any case, exactly one of the key names of a key pattern (kPasswordKey,
+// kUsernameKey or kHostKey), with no prefix before it.
+bool is_key_name(StructuredPattern pattern, std::string_view word);
+
 // The next starts of the patterns in one text. Those of the key patterns are found together, in
 // one pass made on first use.
 class StructuredStarts {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -115,6 +116,27 @@ std::optional<std::string> run_tool(
   if (!status || !WIFEXITED(*status)) return std::nullopt;
   std::ifstream in(output_file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
+  std::getline(stat, field, ')');
+  stat >> field;
+  return !stat || field == "Z";
+}
+
+std::size_t threads_named(pid_t pid, std::string_view name) {
+  std::size_t count = 0;
+  std::error_code error;
+  std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", error);
+  for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
+    std::ifstream comm(threads->path() / "comm");
+    std::string thread_name;
+    if (std::getline(comm, thread_name) && thread_name == name) ++count;
+  }
+  return count;
 }
 
 LinePipe::LinePipe() {

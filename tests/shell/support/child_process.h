@@ -5,8 +5,10 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,12 @@ std::optional<std::string> run_tool(
     std::vector<std::string> argv, const std::string& output_file,
     std::chrono::milliseconds timeout,
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {});
+
+// Whether the process `pid`, not necessarily a child of this one, has ended (reaped or not).
+bool process_gone(pid_t pid);
+
+// How many threads of the process `pid` are named `name` now.
+std::size_t threads_named(pid_t pid, std::string_view name);
 
 // Reads one line written by a program to a pipe (a display number, a bus address).
 class LinePipe {

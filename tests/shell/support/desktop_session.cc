@@ -132,7 +132,8 @@ void DesktopSession::start_x_server() {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> numbers(kFirstDisplay, kLastDisplay);
   for (int attempt = 0; attempt < kDisplayAttempts; ++attempt) {
-    const std::string display = ":" + std::to_string(numbers(random));
+    const std::string number = std::to_string(numbers(random));
+    const std::string display = ":" + number;
     if (std::filesystem::exists("/tmp/.X" + display.substr(1) + "-lock")) continue;
     LinePipe ready;
     x_server_ = std::make_unique<ChildProcess>(ChildOptions{

@@ -1,0 +1,2 @@
+// Built, never run: see TavelLinkCheck.cmake.
+int main() { return 0; }
