@@ -118,13 +118,24 @@ std::optional<std::string> run_tool(
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string proc_entry(pid_t pid, std::string_view entry) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + std::string(entry);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return got < 0 ? std::string() : text;
+}
+
 bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
   // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
-  std::getline(stat, field, ')');
-  stat >> field;
-  return !stat || field == "Z";
+  const std::string stat = proc_entry(pid, "stat");
+  const auto name_end = stat.rfind(')');
+  return name_end == std::string::npos || stat.compare(name_end + 1, 2, " Z") == 0;
 }
 
 std::size_t threads_named(pid_t pid, std::string_view name) {
@@ -132,9 +143,9 @@ std::size_t threads_named(pid_t pid, std::string_view name) {
   std::error_code error;
   std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid) + "/task", error);
   for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
-    std::ifstream comm(threads->path() / "comm");
-    std::string thread_name;
-    if (std::getline(comm, thread_name) && thread_name == name) ++count;
+    const std::string comm =
+        proc_entry(pid, "task/" + threads->path().filename().string() + "/comm");
+    if (comm.substr(0, comm.find('\n')) == name) ++count;
   }
   return count;
 }

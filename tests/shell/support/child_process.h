@@ -64,6 +64,10 @@ std::optional<std::string> run_tool(
     std::chrono::milliseconds timeout,
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {});
 
+// What /proc/<pid>/<entry> holds now, empty once the process has gone: a process may end while
+// its entry is read, which a stream would report by throwing.
+std::string proc_entry(pid_t pid, std::string_view entry);
+
 // Whether the process `pid`, not necessarily a child of this one, has ended (reaped or not).
 bool process_gone(pid_t pid);
 

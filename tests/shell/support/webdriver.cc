@@ -125,8 +125,7 @@ pid_t WebDriverSession::application_pid() const {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     // "pid (name) state ppid ...": the name may hold blanks and parentheses, the state follows
     // the last ")".
-    std::ifstream stat(entry.path() / "stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)), {});
+    const std::string line = proc_entry(static_cast<pid_t>(std::stol(name)), "stat");
     const auto name_end = line.rfind(')');
     if (name_end == std::string::npos) continue;
     std::istringstream fields(line.substr(name_end + 1));
