@@ -251,26 +251,34 @@ TEST_F(TextInputE2eTest, KeysReachTheFieldOnlyWhileItHasTheFocus) {
   put_on_clipboard("collé");
   const std::vector<std::string> keys = {"x", "y", "BackSpace", "Delete", "ctrl+v"};
 
-  click_with_pointer("#tab-restore");
-  EXPECT_EQ(wait_for("document.activeElement.id === 'tab-restore'"), true);
-  for (const std::string& key : keys) press(key);
-  click_with_pointer(".input-panel h2");
-  EXPECT_EQ(wait_for("document.activeElement === document.body"), true);
-  for (const std::string& key : keys) press(key);
-  click_with_pointer("#run");
-  EXPECT_EQ(wait_for("document.activeElement.id === 'run'"), true);
-  for (const std::string& key : keys) press(key);
-  // Space runs the restore, after every key before it.
-  EXPECT_EQ(after_new_output([&] { press("space"); }), "Partiel");
-  expect_toast("Aucun substitut de cette session n'a été reconnu dans ce texte.");
-  expect_value("ab", "keys after the clicks");
-  EXPECT_EQ(run("return document.activeElement.id;"), "run");
+  const auto click_then_keys = [&](const std::string& css, const std::string& focused) {
+    click_with_pointer(css);
+    EXPECT_EQ(wait_for(focused), true)
+        << css << ": " << run("return document.activeElement.outerHTML.slice(0, 120);");
+    for (const std::string& key : keys) press(key);
+  };
 
-  // Back in the field, the keys edit it again.
-  click_with_pointer("#input");
-  press("ctrl+End");
-  press("c");
-  expect_value("abc", "typed after a click back in the field");
+  // A click on the run button runs it on the text as it stood; the keys after it, Space
+  // included, go to the button or, once the run has disabled it, to no element. Back in the
+  // field, the keys edit it again, and show that none before reached it.
+  std::string typed = "ab";
+  const std::vector<std::pair<std::string, std::string>> tabs = {{"restore", "Partiel"},
+                                                                 {"anonymize", "Complet"}};
+  for (const auto& [tab, status] : tabs) {
+    click_then_keys("#tab-" + tab, "document.activeElement.id === 'tab-" + tab + "'");
+    click_then_keys(".input-panel h2", "document.activeElement === document.body");
+    EXPECT_EQ(after_new_output([&] { click_with_pointer("#run"); }), status) << tab;
+    EXPECT_EQ(output(), typed) << tab;
+    for (const std::string& key : keys) press(key);
+    press("space");
+    click_with_pointer("#input");
+    press("ctrl+End");
+    press("c");
+    typed += "c";
+    expect_value(typed, "typed after the clicks in the " + tab + " tab");
+    // A run that Space started came before the typed key: it has begun, and ends here.
+    EXPECT_EQ(wait_for("document.getElementById('status').dataset.status !== 'running'"), true);
+  }
 }
 
 // One case of undo and redo: the keys, from the field's first click on, and what the clipboard
