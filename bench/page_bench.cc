@@ -9,6 +9,9 @@
 // leaves out 20,000 highlights and the 5 and 20 MB pastes, --only times the first paint or the
 // typing alone.
 //
+// Typing is timed in a 1 MB text set in one piece, pasted in pieces of 60 KB and double-spaced,
+// and in a 1 KB text, the caret at the start, in the middle and at the end.
+//
 // "Fully shown" runs from the click on the run button until the last highlight's fade-in has
 // ended and two more frames were painted. "Answer" is when the command's answer reached the page
 // (the bridge parses each answer with JSON.parse, which the bench watches); "every highlight",
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -38,6 +42,7 @@
 #include "support/child_process.h"
 #include "support/desktop_session.h"
 #include "support/webdriver.h"
+#include "support/xclip_clipboard.h"
 
 namespace tavel::bench {
 namespace {
@@ -135,8 +140,9 @@ constexpr char kArmRun[] = R"(
 
 constexpr char kRunResult[] = "return window.pageBench.result;";
 
-// Times each key from its event to the frame after it, with the caret at the start, in the middle
-// or at the end of the text.
+// Times each key from its keydown event to the frame after it, with the caret at the start, in the
+// middle or at the end of the text. The start is read on the page's clock when the event arrives:
+// the event's time stamp comes from the platform's clock, which ran up to 40 ms ahead of it.
 constexpr char kArmTyping[] = R"(
   const input = document.getElementById('input');
   const bench = window.pageBench;
@@ -146,8 +152,8 @@ constexpr char kArmTyping[] = R"(
   bench.keys = [];
   if (!bench.keyHook) {
     bench.keyHook = true;
-    input.addEventListener('keydown', (event) => {
-      const start = event.timeStamp;
+    input.addEventListener('keydown', () => {
+      const start = performance.now();
       requestAnimationFrame(() => setTimeout(() => bench.keys.push(performance.now() - start)));
     });
   }
@@ -195,6 +201,27 @@ std::string log_with_highlights(int count) {
   return text;
 }
 
+// `text` with an empty line after each of its lines.
+std::string double_spaced(const std::string& text) {
+  std::string spaced;
+  spaced.reserve(text.size() * 2);
+  for (char c : text) {
+    spaced += c;
+    if (c == '\n') spaced += '\n';
+  }
+  return spaced;
+}
+
+// The length of UTF-8 `text` in UTF-16 code units, as the page counts it.
+std::size_t utf16_length(const std::string& text) {
+  std::size_t units = 0;
+  for (unsigned char byte : text) {
+    if ((byte & 0xC0) != 0x80) ++units;  // a character starts
+    if ((byte & 0xF8) == 0xF0) ++units;  // outside the Basic Multilingual Plane: two units
+  }
+  return units;
+}
+
 std::string uptime() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -221,7 +248,7 @@ std::string ms(double value) {
 }
 
 void print_row(const std::string& name, const std::string& value) {
-  std::printf("  %-44s %s\n", name.c_str(), value.c_str());
+  std::printf("  %-64s %s\n", name.c_str(), value.c_str());
   std::fflush(stdout);
 }
 
@@ -306,7 +333,9 @@ struct ProcessInfo {
 
 class PageBench {
  public:
-  explicit PageBench(Options options) : options_(std::move(options)) {}
+  // `desktop_home` receives the bench's scratch files.
+  PageBench(Options options, std::string desktop_home)
+      : options_(std::move(options)), desktop_home_(std::move(desktop_home)) {}
 
   void run_all() {
     std::printf("page_bench: %s\n  %s\n", options_.app.c_str(), uptime().c_str());
@@ -349,16 +378,16 @@ class PageBench {
   void open() {
     page_.reset();
     page_ = std::make_unique<WebDriverSession>(options_.app, std::vector<std::string>{});
+    app_pid_ = ProcessInfo::newest(options_.app);
     poll("document.getElementById('version-info').textContent !== '' || null");
     page_->execute(kProbe);
-    app_pid_ = ProcessInfo::newest(options_.app);
   }
 
   // Evaluates `expression` in the page until it is something other than null; a page too busy
   // to answer within WebDriver's script time-out is asked again.
   json poll(const std::string& expression) {
     const auto deadline = std::chrono::steady_clock::now() + kMeasureTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (int attempt = 1; std::chrono::steady_clock::now() < deadline; ++attempt) {
       try {
         json value = page_->execute("return (" + expression + ");");
         if (!value.is_null()) return value;
@@ -368,6 +397,10 @@ class PageBench {
         if (std::string_view(error.what()).find("javascript error") != std::string_view::npos) {
           throw;
         }
+      }
+      // A web process that crashed leaves the page without an answer for good.
+      if (attempt % 250 == 0 && app_pid_ > 0 && ProcessInfo::web_process_of(app_pid_) < 0) {
+        throw std::runtime_error("the web process ended");
       }
       std::this_thread::sleep_for(20ms);
     }
@@ -434,21 +467,38 @@ class PageBench {
                   ", 95th percentile " + ms(percentile(frames, 0.95)) + ")");
   }
 
-  // Timed at the start, in the middle and at the end of the text, on its last line of text and,
-  // after a final line break, on the empty line below it: the places where a key once cost a
-  // layout of the text around it.
+  // Typing in a text of 1 MB of three shapes and in one of 1 KB, the caret at the start, in the
+  // middle and at the end: the places where a key once cost a layout of the text around it.
+  // The 1 MB text is set in one piece, arrives by pastes of 60 KB (each under the size the page
+  // once handled apart), or is double-spaced; the text set in one piece is also timed after a
+  // final line break, the caret on the empty line below.
   void typing(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string small = make_technical_corpus(1000);
+    small.pop_back();
+    const std::vector<std::string> all = {"start", "middle", "end"};
+    time_typing("typing at 1 MB set in one piece", all, [&] { set_input(text); });
+    time_typing("typing at 1 MB set in one piece with a final line break", {"end"},
+                [&] { set_input(text + '\n'); });
+    time_typing("typing at 1 MB pasted in 60 KB pieces", all,
+                [&] { paste_in_pieces(text, 60'000); });
+    time_typing("typing at 1 MB double-spaced", all, [&] { set_input(double_spaced(text)); });
+    time_typing("typing at 1 KB set in one piece", all, [&] { set_input(small); });
+  }
+
+  // Fills the input with `fill`, then times keys with the caret at each of `carets`; after a
+  // failure, the next measure gets a page of its own.
+  void time_typing(const std::string& name, const std::vector<std::string>& carets,
+                   const std::function<void()>& fill) {
     try {
       page_->click("#tab-anonymize");
-      set_input(text);
-      time_keys("start", "typing at 1 MB, caret at the start");
-      time_keys("middle", "typing at 1 MB, caret in the middle");
-      time_keys("end", "typing at 1 MB, caret ending the last line");
-      set_input(text + '\n');
-      time_keys("end", "typing at 1 MB, caret on an empty last line");
+      fill();
+      for (const std::string& caret : carets) {
+        time_keys(caret, name + ", caret " + (caret == "middle" ? "in the " : "at the ") + caret);
+      }
     } catch (const std::exception& error) {
-      print_row("typing at 1 MB", std::string("failed: ") + error.what());
+      print_row(name, std::string("failed: ") + error.what());
+      open();
     }
   }
 
@@ -462,6 +512,28 @@ class PageBench {
     }
     const std::vector<double> keys = poll("window.pageBench.keys").get<std::vector<double>>();
     print_row(name, ms(median(keys)) + " a key  (slowest " + ms(percentile(keys, 1)) + ")");
+  }
+
+  // Empties the input, then pastes `text` into it from the desktop clipboard with Ctrl+V, in
+  // pieces of whole lines of at most `piece_bytes`.
+  void paste_in_pieces(const std::string& text, std::size_t piece_bytes) {
+    set_input("");
+    page_->execute("document.getElementById('input').focus(); return null;");
+    std::size_t units = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.size();
+      if (end - start > piece_bytes) end = text.rfind('\n', start + piece_bytes) + 1;
+      const std::string piece = text.substr(start, end - start);
+      if (!testing::put_on_x_clipboard(piece, desktop_home_, 10s)) {
+        throw std::runtime_error("xclip did not take the clipboard");
+      }
+      testing::run_tool({"xdotool", "key", "ctrl+v"}, "/dev/null", 10s);
+      units += utf16_length(piece);
+      poll("document.getElementById('input').value.length >= " + std::to_string(units) +
+           " || null");
+      start = end;
+    }
+    settle();
   }
 
   void peak_memory(const std::string& name) {
@@ -498,6 +570,7 @@ class PageBench {
   }
 
   Options options_;
+  std::string desktop_home_;
   std::unique_ptr<WebDriverSession> page_;
   pid_t app_pid_ = -1;
 };
@@ -527,7 +600,7 @@ int main(int argc, char** argv) {
   }
   try {
     tavel::testing::DesktopSession desktop;
-    tavel::bench::PageBench(options).run_all();
+    tavel::bench::PageBench(options, desktop.home()).run_all();
   } catch (const std::exception& error) {
     std::cerr << "page_bench: " << error.what() << "\n";
     return 1;

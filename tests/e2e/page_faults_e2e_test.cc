@@ -84,7 +84,8 @@ TEST_F(PageE2eTest, FocusAfterKeepValueGoesToTheNextHighlight) {
   press("Return");
   EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
   press("Tab");
-  EXPECT_EQ(run("return document.activeElement.dataset.action;"), "keep-value");
+  EXPECT_EQ(wait_for("document.activeElement.dataset.action === 'keep-value'"), true)
+      << run("return document.activeElement.outerHTML.slice(0, 120);");
   EXPECT_EQ(after_new_output([&] { press("Return"); }), "Complet");
   EXPECT_EQ(marks(), json::parse(R"([["user1@domain1.example", "contact"]])"));
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "support/child_process.h"
+#include "support/xclip_clipboard.h"
 
 namespace tavel::testing {
 namespace {
@@ -184,6 +185,19 @@ std::string PageE2eTest::tool(std::vector<std::string> argv) {
 
 void PageE2eTest::press(const std::string& keys) { tool({"xdotool", "key", keys}); }
 
+void PageE2eTest::click_with_pointer(const std::string& css) {
+  const json point = page_->execute(R"(
+    const box = document.querySelector(arguments[0]).getBoundingClientRect();
+    const left = Math.max(box.left, 0);
+    const top = Math.max(box.top, 0);
+    return [Math.round((left + Math.min(box.right, innerWidth)) / 2),
+            Math.round((top + Math.min(box.bottom, innerHeight)) / 2)];)",
+                                    json::array({css}));
+  const std::string window = tool({"xdotool", "search", "--onlyvisible", "--name", "^Tessavel$"});
+  tool({"xdotool", "mousemove", "--window", window.substr(0, window.find('\n')),
+        std::to_string(point[0].get<int>()), std::to_string(point[1].get<int>()), "click", "1"});
+}
+
 void PageE2eTest::resize_window(int width, int height) {
   tool({"xdotool", "search", "--onlyvisible", "--name", "^Tessavel$", "windowsize",
         std::to_string(width), std::to_string(height)});
@@ -196,18 +210,7 @@ void PageE2eTest::resize_window(int width, int height) {
 std::string PageE2eTest::clipboard() { return tool({"xclip", "-o", "-selection", "clipboard"}); }
 
 void PageE2eTest::put_on_clipboard(const std::string& text) {
-  const std::string file = desktop_.home() + "/clipboard.txt";
-  std::ofstream(file, std::ios::binary) << text;
-  // The webview reads this MIME type; xclip offers one target only, so it is told which. It
-  // stays on as the selection's owner until another program takes the clipboard, but takes it
-  // only some time after it returns: a paste must wait until it holds it.
-  const std::string type = "text/plain;charset=utf-8";
-  tool({"xclip", "-selection", "clipboard", "-t", type, "-i", file});
-  ASSERT_TRUE(eventually(
-      [&] {
-        return tool({"xclip", "-o", "-selection", "clipboard", "-t", type}) == text;
-      },
-      kChangeTimeout))
+  ASSERT_TRUE(put_on_x_clipboard(text, desktop_.home(), kChangeTimeout))
       << "xclip did not take the clipboard";
 }
 

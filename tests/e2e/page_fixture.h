@@ -67,6 +67,9 @@ class PageE2eTest : public ::testing::Test {
 
   // Presses keys on the focused window: xdotool names such as "ctrl+shift+c".
   void press(const std::string& keys);
+  // Clicks the middle of the visible part of the element that `css` selects with the pointer,
+  // through the X server, as the user's mouse does.
+  void click_with_pointer(const std::string& css);
   // Gives the application's window this inner size, through the window manager, and waits until
   // the page has it.
   void resize_window(int width, int height);

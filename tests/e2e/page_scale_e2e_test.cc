@@ -94,7 +94,8 @@ TEST_F(PageE2eTest, SelectionInABlockStillPlainSurvivesItsHighlights) {
   open_page();
   paste_into_input(log_with_highlights(12'000));
   // As the new result comes in, before any frame, a selection is made inside the last block,
-  // still plain text far out of sight.
+  // still plain text far out of sight. The focus goes to the output first, as with a user's
+  // selection: the input's editor keeps the selection in itself while it has the focus.
   run(R"(
     const output = document.getElementById('output');
     new MutationObserver((records, observer) => {
@@ -102,6 +103,7 @@ TEST_F(PageE2eTest, SelectionInABlockStillPlainSurvivesItsHighlights) {
       if (!box?.matches('.output-block')) return;
       observer.disconnect();
       const plain = box.firstChild;
+      output.focus({preventScroll: true});
       getSelection().setBaseAndExtent(plain, 5, plain, plain.length - 5);
       window.held = {box, plain: box.childNodes.length === 1 && box.querySelector('mark') === null,
                      text: box.textContent, selected: getSelection().getRangeAt(0).toString()};
@@ -145,7 +147,8 @@ TEST_F(PageE2eTest, FocusAfterKeepValueFindsTheNextHighlightFarDownALongResult) 
   press("Return");
   EXPECT_EQ(wait_for("document.activeElement?.dataset.row === 'origin'"), true);
   press("Tab");
-  EXPECT_EQ(run("return document.activeElement.dataset.action;"), "keep-value");
+  EXPECT_EQ(wait_for("document.activeElement.dataset.action === 'keep-value'"), true)
+      << run("return document.activeElement.outerHTML.slice(0, 120);");
   EXPECT_EQ(after_new_output([&] { press("Return"); }), "Complet");
   EXPECT_EQ(wait_for("document.activeElement !== document.body"), true);
   EXPECT_EQ(run(R"(

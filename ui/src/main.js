@@ -8,7 +8,6 @@ import {part} from './dom.js';
 import {CopyHandler} from './handlers/copy_handler.js';
 import {KeepValueHandler} from './handlers/keep_value_handler.js';
 import {KeyboardHandler} from './handlers/keyboard_handler.js';
-import {LargeInputHandler} from './handlers/large_input_handler.js';
 import {NewSessionHandler} from './handlers/new_session_handler.js';
 import {PassageMarkHandler} from './handlers/passage_mark_handler.js';
 import {RunHandler} from './handlers/run_handler.js';
@@ -24,7 +23,7 @@ import {OutputPanel} from './ui/output_panel.js';
 import {ReportDrawer} from './ui/report_drawer.js';
 import {ResultPresenter} from './ui/result_presenter.js';
 import {StatusPill} from './ui/status_pill.js';
-import {TEXT_INPUT_TAG, TextInput} from './ui/text_input.js';
+import {createTextInput} from './ui/text_input.js';
 import {ThemeWatcher} from './ui/theme_watcher.js';
 import {Toaster} from './ui/toaster.js';
 
@@ -33,10 +32,10 @@ const WARNING_TOAST_MS = 6500;
 
 /** Wires the page and starts it. */
 function main() {
-  customElements.define(TEXT_INPUT_TAG, TextInput);
+  // The field carries the id `input`, which the look-up below expects.
+  const input = createTextInput(part(document, '.input-panel'));
   const el = lookupElements(document, PAGE_IDS);
   const templates = lookupElements(document, TEMPLATE_IDS);
-  const input = /** @type {TextInput} */ (el.input);
   const apple = isApplePlatform(navigator.platform, navigator.userAgent);
   el['run-shortcut'].textContent = runHint(apple);
 
@@ -87,11 +86,10 @@ function main() {
 
   new ThemeWatcher(document.documentElement).start();
   tabHandler.switchTo('anonymize');
-  el['input-meta'].textContent = inputMeta(input.value);
+  el['input-meta'].textContent = inputMeta(input.textLength);
   input.addEventListener('input', () => {
-    el['input-meta'].textContent = inputMeta(input.value);
+    el['input-meta'].textContent = inputMeta(input.textLength);
   });
-  new LargeInputHandler(input).attach();
   tabHandler.attach();
   runHandler.attach();
   copyHandler.attach();

@@ -13,9 +13,9 @@ test('counted words: singular for 0 and 1, plural from 2', () => {
 });
 
 test('the input counter counts UTF-16 code units', () => {
-  assert.equal(inputMeta(''), '0 caractère');
-  assert.equal(inputMeta('é'), '1 caractère');
-  assert.equal(inputMeta('😀'), '2 caractères');
+  assert.equal(inputMeta(''.length), '0 caractère');
+  assert.equal(inputMeta('é'.length), '1 caractère');
+  assert.equal(inputMeta('😀'.length), '2 caractères');
 });
 
 test('meta line, session counter, confidence and copy toast', () => {

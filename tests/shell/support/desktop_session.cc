@@ -138,8 +138,9 @@ void DesktopSession::start_x_server() {
     LinePipe ready;
     x_server_ = std::make_unique<ChildProcess>(ChildOptions{
         // -noreset: the server would otherwise reset whenever its last client leaves, and turn
-        // away whoever connects meanwhile.
-        .argv = {"Xvfb", display, "-displayfd", std::to_string(ready.write_end()), "-noreset",
+        // away whoever connects meanwhile. -r: a loaded machine can hold xdotool between a key's
+        // press and release past the repeat delay, and the key would then arrive several times.
+        .argv = {"Xvfb", display, "-displayfd", std::to_string(ready.write_end()), "-noreset", "-r",
                  "-nolisten", "tcp", "-screen", "0",
                  std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"},
         .output_file = home_ + "/xvfb.log"});

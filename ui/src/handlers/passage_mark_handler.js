@@ -1,6 +1,6 @@
 import {call} from '../bridge.js';
 
-/** @typedef {import('../ui/text_input.js').TextInput} TextInput */
+/** @typedef {import('../ui/text_input.js').TextField} TextField */
 
 /**
  * Marks the selected passage as sensitive for one anonymisation. The mark is not remembered:
@@ -8,7 +8,7 @@ import {call} from '../bridge.js';
  */
 export class PassageMarkHandler {
   /**
-   * @param {{state: import('../page_state.js').PageState, input: TextInput,
+   * @param {{state: import('../page_state.js').PageState, input: TextField,
    *     presenter: import('../ui/result_presenter.js').ResultPresenter,
    *     toaster: import('../ui/toaster.js').Toaster,
    *     footer: import('../ui/footer.js').Footer}} parts

@@ -1,6 +1,6 @@
 import {call} from '../bridge.js';
 
-/** @typedef {import('../ui/text_input.js').TextInput} TextInput */
+/** @typedef {import('../ui/text_input.js').TextField} TextField */
 
 /**
  * The main action: anonymise the input, or restore it in the restore tab. One run at a time;
@@ -8,7 +8,7 @@ import {call} from '../bridge.js';
  */
 export class RunHandler {
   /**
-   * @param {{state: import('../page_state.js').PageState, input: TextInput,
+   * @param {{state: import('../page_state.js').PageState, input: TextField,
    *     button: HTMLButtonElement, presenter: import('../ui/result_presenter.js').ResultPresenter,
    *     tooltip: import('../ui/entity_tooltip.js').EntityTooltip,
    *     statusPill: import('../ui/status_pill.js').StatusPill,

@@ -10,7 +10,8 @@ import {TAB_TEXTS} from '../tab_texts.js';
 export class TabHandler {
   /**
    * @param {{state: import('../page_state.js').PageState,
-   *     tabs: Record<Mode, HTMLElement>, runLabel: HTMLElement, input: HTMLElement,
+   *     tabs: Record<Mode, HTMLElement>, runLabel: HTMLElement,
+   *     input: import('../ui/text_input.js').TextField,
    *     outputPanel: import('../ui/output_panel.js').OutputPanel,
    *     tooltip: import('../ui/entity_tooltip.js').EntityTooltip,
    *     statusPill: import('../ui/status_pill.js').StatusPill}} parts
@@ -37,7 +38,7 @@ export class TabHandler {
       tab.setAttribute('aria-selected', String(tabMode === mode));
     }
     runLabel.textContent = texts.run;
-    input.setAttribute('placeholder', texts.placeholder);
+    input.placeholder = texts.placeholder;
     tooltip.close();
     outputPanel.showEmpty({title: texts.emptyTitle, text: texts.emptyText});
     statusPill.set('idle');

@@ -3,11 +3,11 @@
 import {counted} from './plural.js';
 
 /**
- * @param {string} text the input's text
- * @returns {string} its length in UTF-16 code units with "caractère"
+ * @param {number} length the input's length in UTF-16 code units
+ * @returns {string} that length with "caractère"
  */
-export function inputMeta(text) {
-  return counted(text.length, 'caractère');
+export function inputMeta(length) {
+  return counted(length, 'caractère');
 }
 
 /**
