@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
 #include <functional>
 
 #include "support/desktop_session.h"
@@ -172,10 +171,9 @@ TEST_F(WaylandClipboardTest, FirstPasteAfterTheDelayGetsNothing) {
 TEST_F(WaylandClipboardTest, TextCopiedElsewhereMeanwhileStays) {
   const auto start = Clock::now();
   EXPECT_EQ(copy("texte copié"), json({{"ok", kDelay.count()}}));
-  const std::string other_file = desktop_.home() + "/other.txt";
-  std::ofstream(other_file) << "copié ailleurs";
-  // In the foreground, holding the clipboard until it is taken or the test ends.
-  ChildProcess other(ChildOptions{.argv = {"sh", "-c", "exec wl-copy --foreground < " + other_file},
+  // In the foreground, holding the clipboard until it is taken or the test ends. The text is an
+  // argument: read from a file, wl-copy would keep a copy of it under /tmp, which a signal leaves.
+  ChildProcess other(ChildOptions{.argv = {"wl-copy", "--foreground", "copié ailleurs"},
                                   .output_file = desktop_.home() + "/other.log"});
   ASSERT_TRUE(eventually([&] { return clipboard() == "copié ailleurs"; }, kToolTimeout));
   ASSERT_LT(Clock::now() - start, kDelay) << "the other copy came after the clearing was due";
