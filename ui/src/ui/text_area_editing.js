@@ -58,13 +58,16 @@ export const textAreaEditing = [
 /**
  * Puts typed text in place of the selection as an edit of the editor's own, before the webview
  * edits the page: the editor then has no edit of the page to read back, which cost a few
- * milliseconds a key. A composition stays with the webview and the editor.
+ * milliseconds a key. A composition, from its start on, stays with the webview and the editor.
  * @param {InputEvent} event
  * @param {EditorView} view
  * @returns {boolean} whether the text went in
  */
 function typeText(event, view) {
-  if (event.inputType !== 'insertText' || event.data === null || view.composing) return false;
+  if (event.inputType !== 'insertText' || event.data === null || event.isComposing ||
+      view.compositionStarted) {
+    return false;
+  }
   view.dispatch(
       view.state.replaceSelection(event.data), {scrollIntoView: true, userEvent: 'input.type'});
   return true;
