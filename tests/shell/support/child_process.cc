@@ -131,11 +131,17 @@ std::string proc_entry(pid_t pid, std::string_view entry) {
   return got < 0 ? std::string() : text;
 }
 
-bool process_gone(pid_t pid) {
-  // "pid (name) state": a process that has ended but is not yet reaped is in state Z.
+std::string proc_stat_fields(pid_t pid) {
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses.
   const std::string stat = proc_entry(pid, "stat");
   const auto name_end = stat.rfind(')');
-  return name_end == std::string::npos || stat.compare(name_end + 1, 2, " Z") == 0;
+  return name_end == std::string::npos ? std::string() : stat.substr(name_end + 1);
+}
+
+bool process_gone(pid_t pid) {
+  // A process that has ended but is not yet reaped is in state Z.
+  const std::string fields = proc_stat_fields(pid);
+  return fields.empty() || fields.compare(0, 2, " Z") == 0;
 }
 
 std::size_t threads_named(pid_t pid, std::string_view name) {

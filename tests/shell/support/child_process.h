@@ -68,6 +68,9 @@ std::optional<std::string> run_tool(
 // its entry is read, which a stream would report by throwing.
 std::string proc_entry(pid_t pid, std::string_view entry);
 
+// The fields of /proc/<pid>/stat after the process's name (" S 1234 ..."), empty once it has gone.
+std::string proc_stat_fields(pid_t pid);
+
 // Whether the process `pid`, not necessarily a child of this one, has ended (reaped or not).
 bool process_gone(pid_t pid);
 

@@ -123,12 +123,7 @@ pid_t WebDriverSession::application_pid() const {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses, the state follows
-    // the last ")".
-    const std::string line = proc_entry(static_cast<pid_t>(std::stol(name)), "stat");
-    const auto name_end = line.rfind(')');
-    if (name_end == std::string::npos) continue;
-    std::istringstream fields(line.substr(name_end + 1));
+    std::istringstream fields(proc_stat_fields(static_cast<pid_t>(std::stol(name))));
     char state = 0;
     pid_t parent = 0;
     fields >> state >> parent;
