@@ -18,7 +18,9 @@ inline constexpr std::size_t kKeptFreeHeapBytes = std::size_t{512} << 20;
 // virtual machine can cost as much as the run's own work. Below the top, freed blocks stay for
 // reuse, as in any heap: what the process holds between runs is at most the largest run's peak.
 // The session's originals and substitutes are wiped before their blocks go back to the heap
-// (wiped_table.h, wiping_allocator.h), so what it keeps of them is zeros. Call once at start-up,
+// (wiped_table.h, wiping_allocator.h), so what it keeps of them is zeros; the paste, the
+// command's arguments and its answer are not wiped, and their freed blocks may keep their bytes
+// until reused, as smaller blocks always did. Call once at start-up,
 // before any run. Does nothing outside glibc.
 void keep_heap_between_runs();
 
