@@ -523,6 +523,7 @@ class PageBench {
     for (std::size_t start = 0; start < text.size();) {
       std::size_t end = text.size();
       if (end - start > piece_bytes) end = text.rfind('\n', start + piece_bytes) + 1;
+      if (end <= start) end = start + piece_bytes;  // a line longer than a piece is cut
       const std::string piece = text.substr(start, end - start);
       if (!testing::put_on_x_clipboard(piece, desktop_home_, 10s)) {
         throw std::runtime_error("xclip did not take the clipboard");
